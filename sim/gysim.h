@@ -119,6 +119,7 @@ struct Download {
   std::uint16_t headerSum = 0;       // from the header
   std::vector<std::uint8_t> image;   // `size` bytes; bytes no block filled stay 0xFF
   int blocksReceived = 0;
+  std::uint32_t bytesReceived = 0;  // data bytes of the blocks that fitted
   bool complete = false;             // the end report arrived
   std::vector<std::string> problems; // what did not fit: order, lengths, sums
 };
