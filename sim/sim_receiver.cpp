@@ -110,7 +110,6 @@ void SimReceiver::SetFirmwareVersion(int major, int minor) {
 
 void SimReceiver::SetMonitorRate(double reportsPerSecond, std::int64_t nowUs) {
   config_.monitorRate = reportsPerSecond;
-  nextTick_ = 0;
   nextTick_ = NextTickAfter(nowUs);
 }
 
