@@ -5,34 +5,36 @@
 namespace gysim {
 namespace {
 
-// Runs `action` on the receiver with `path`, brought up to date, under the lock.
+// Runs `action` on the simulation, brought up to date, under the lock. Using
+// the control API means the environment is no longer consulted.
 template <typename Action>
-bool WithReceiver(const std::string& path, Action action) {
+auto Controlled(Action action) {
   auto& sim = Simulator::Instance();
   auto lock = sim.Lock();
   sim.MarkConfigured();
   sim.CatchUpAll();
-  SimReceiver* r = sim.Find(path);
-  if (r == nullptr) return false;
-  action(*r, sim.NowUs());
-  return true;
+  return action(sim);
+}
+
+// Runs `action` on the receiver with `path`; false when there is none.
+template <typename Action>
+bool WithReceiver(const std::string& path, Action action) {
+  return Controlled([&](Simulator& sim) {
+    SimReceiver* r = sim.Find(path);
+    if (r == nullptr) return false;
+    action(*r, sim.NowUs());
+    return true;
+  });
 }
 
 } // namespace
 
 bool AddReceiver(const ReceiverConfig& config) {
-  auto& sim = Simulator::Instance();
-  auto lock = sim.Lock();
-  sim.MarkConfigured();
-  sim.CatchUpAll();
-  return sim.Add(config);
+  return Controlled([&](Simulator& sim) { return sim.Add(config); });
 }
 
 bool RemoveReceiver(const std::string& path) {
-  auto& sim = Simulator::Instance();
-  auto lock = sim.Lock();
-  sim.MarkConfigured();
-  return sim.Remove(path);
+  return Controlled([&](Simulator& sim) { return sim.Remove(path); });
 }
 
 bool Unplug(const std::string& path) {
@@ -77,24 +79,15 @@ std::optional<ReceiverState> State(const std::string& path) {
 }
 
 void Reset() {
-  auto& sim = Simulator::Instance();
-  auto lock = sim.Lock();
-  sim.Reset();
+  Controlled([](Simulator& sim) { sim.Reset(); });
 }
 
 void UseManualClock() {
-  auto& sim = Simulator::Instance();
-  auto lock = sim.Lock();
-  sim.MarkConfigured();
-  sim.CatchUpAll();
-  sim.UseManualClock();
+  Controlled([](Simulator& sim) { sim.UseManualClock(); });
 }
 
 void AdvanceClock(int milliseconds) {
-  auto& sim = Simulator::Instance();
-  auto lock = sim.Lock();
-  sim.MarkConfigured();
-  sim.AdvanceClock(static_cast<std::int64_t>(milliseconds) * 1000);
+  Controlled([&](Simulator& sim) { sim.AdvanceClock(static_cast<std::int64_t>(milliseconds) * 1000); });
 }
 
 std::int64_t NowMs() {
@@ -104,10 +97,7 @@ std::int64_t NowMs() {
 }
 
 bool ConfigureFromText(const std::string& text, std::string* error) {
-  auto& sim = Simulator::Instance();
-  auto lock = sim.Lock();
-  sim.MarkConfigured();
-  return sim.Configure(text, error);
+  return Controlled([&](Simulator& sim) { return sim.Configure(text, error); });
 }
 
 } // namespace gysim
