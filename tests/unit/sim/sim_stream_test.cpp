@@ -26,6 +26,15 @@ class SimStreams : public SimTest {
     return picked;
   }
 
+  // Switches two streams on and collects `ms` of them, split by stream.
+  std::pair<std::vector<Bytes>, std::vector<Bytes>> TwoStreams(hid_device* dev, std::uint8_t first,
+                                                                std::uint8_t second, int ms) {
+    Send(dev, {first, 1});
+    Send(dev, {second, 1});
+    const std::vector<Bytes> reports = Collect(dev, ms);
+    return {OfCode(reports, first), OfCode(reports, second)};
+  }
+
   static void SendProcess(hid_device* dev, std::uint8_t index, std::uint8_t enabled, std::uint8_t input,
                           std::uint8_t invert, std::uint8_t calibration, std::uint8_t smooth, std::uint8_t depth) {
     ASSERT_EQ(SendBytes(dev, {0xC2, 1, index, enabled, input, invert, calibration, smooth, depth}), 39);
@@ -103,11 +112,7 @@ TEST_F(SimStreams, ProcessOutputsFollowAxisInvertCalibrationAndDepth) {
   SendProcess(dev, 3, 0, 0, 0, 127, 0, 0);
   SendProcess(dev, 4, 1, 0xFF, 0, 127, 0, 0);
   SendProcess(dev, 5, 1, 2, 0, 127, 20, 0);
-  Send(dev, {0xB1, 1});
-  Send(dev, {0xB2, 1});
-  const std::vector<Bytes> reports = Collect(dev, 4000);
-  const std::vector<Bytes> axes = OfCode(reports, 0xB1);
-  const std::vector<Bytes> outputs = OfCode(reports, 0xB2);
+  const auto [axes, outputs] = TwoStreams(dev, 0xB1, 0xB2, 4000);
   ASSERT_EQ(axes.size(), outputs.size());
   ASSERT_GT(axes.size(), 100u);
 
@@ -138,11 +143,7 @@ TEST_F(SimStreams, MidiOutputsFollowTheirProcessInput) {
   SendBytes(dev, {0xC2, 2, 1, 1, 0, 0, 0, 128, 0, 0, 0, 7, 100, 8, 0});
   SendBytes(dev, {0xC2, 2, 2, 0, 0, 0, 1, 0, 7, 0, 127});
   SendBytes(dev, {0xC2, 2, 3, 1, 0xFF, 0, 1, 0, 7, 0, 127});
-  Send(dev, {0xB2, 1});
-  Send(dev, {0xB3, 1});
-  const std::vector<Bytes> reports = Collect(dev, 4000);
-  const std::vector<Bytes> process = OfCode(reports, 0xB2);
-  const std::vector<Bytes> midi = OfCode(reports, 0xB3);
+  const auto [process, midi] = TwoStreams(dev, 0xB2, 0xB3, 4000);
   ASSERT_EQ(process.size(), midi.size());
   bool triggered = false, quiet = false;
   for (std::size_t i = 0; i < midi.size(); ++i) {
