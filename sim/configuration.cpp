@@ -36,14 +36,14 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
 
 std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
-bool ParseVersion(const std::string& value, ReceiverConfig& c) {
-  int major = 0, minor = 0;
+bool ParseVersion(const std::string& value, int& major, int& minor) {
+  int readMajor = 0, readMinor = 0;
   char dot = 0, extra = 0;
   std::istringstream in(value);
-  if (!(in >> major >> dot >> minor) || dot != '.' || (in >> extra)) return false;
-  if (major < 0 || major > 255 || minor < 0 || minor > 255) return false;
-  c.firmwareMajor = major;
-  c.firmwareMinor = minor;
+  if (!(in >> readMajor >> dot >> readMinor) || dot != '.' || (in >> extra)) return false;
+  if (readMajor < 0 || readMajor > 255 || readMinor < 0 || readMinor > 255) return false;
+  major = readMajor;
+  minor = readMinor;
   return true;
 }
 
@@ -77,7 +77,8 @@ bool ApplyPair(const std::string& key, const std::string& value, ReceiverConfig&
   else if (key == "serial") c.serial = Widen(value);
   else if (key == "manufacturer") c.manufacturer = Widen(value);
   else if (key == "product") c.product = Widen(value);
-  else if (key == "fw") return ParseVersion(value, c);
+  else if (key == "fw") return ParseVersion(value, c.firmwareMajor, c.firmwareMinor);
+  else if (key == "newfw") return ParseVersion(value, c.updateMajor, c.updateMinor);
   else if (key == "rate") return ParseRate(value, c);
   else if (key == "faults") return ParseFaults(value, c);
   else if (key == "ring") return ParseRing(value, c);

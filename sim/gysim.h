@@ -141,6 +141,10 @@ struct ReceiverConfig {
   std::string name = "Gyrot USB";    // friendly name, at most 32 bytes are kept
   int firmwareMajor = 1;
   int firmwareMinor = 2;
+  // When the major is not 0: the version reported after a reset that leaves the
+  // boot loader with a complete, faultless download of file id 1.
+  int updateMajor = 0;
+  int updateMinor = 0;
   bool ringOn = false;               // while on, renaming is refused with 0x10
   unsigned faults = kNoFault;
   double monitorRate = kDefaultMonitorRate;
@@ -214,9 +218,10 @@ std::int64_t NowMs();
 
 // Replaces all receivers with those the text describes. Receivers are separated
 // by ';' or new lines; each is a list of key=value pairs separated by ','.
-// Keys: name, fw (major.minor), path, serial, manufacturer, product, ring
-// (on/off), rate (reports per second), faults ('+'-separated: silent, noname,
-// wrongboot, failederase, checksum, short). Blank entries and lines starting
+// Keys: name, fw (major.minor), newfw (the version after a firmware update),
+// path, serial, manufacturer, product, ring (on/off), rate (reports per second),
+// faults ('+'-separated: silent, noname, wrongboot, failederase, checksum,
+// short). Blank entries and lines starting
 // with '#' are skipped; "none" alone means no receiver. On a mistake the result
 // is false, `error` says what and where, and nothing changes.
 bool ConfigureFromText(const std::string& text, std::string* error);

@@ -61,6 +61,7 @@ constexpr std::uint8_t kDeviceKind = 0x05;  // first alive byte
 constexpr std::size_t kNameBytes = 32;
 constexpr std::size_t kLabelBytes = 36;
 constexpr std::size_t kBlockBytes = 32;
+constexpr int kFirmwareFile = 1;
 constexpr int kProcessKind = 1;
 constexpr int kMidiKind = 2;
 constexpr std::size_t kModuleOffsetOut = 4; // module bytes in a 0xC2 report
@@ -278,6 +279,8 @@ void SimReceiver::EnterBootLoader(const Bytes& r, std::int64_t nowUs, std::vecto
 
 void SimReceiver::ResetReceiver(std::int64_t nowUs) {
   ++resets_;
+  if (bootLoader_ && HasNewFirmware() && config_.updateMajor != 0)
+    SetFirmwareVersion(config_.updateMajor, config_.updateMinor);
   LeaveBus();
   absentUntilUs_ = nowUs + kResetAbsenceMs * 1000LL;
 }
@@ -324,6 +327,10 @@ void SimReceiver::EndDownload() {
                                  std::to_string(download_.size) + " bytes");
   if (Sum16(download_.image, download_.image.size()) != download_.headerSum)
     download_.problems.push_back("byte sum differs from the header");
+}
+
+bool SimReceiver::HasNewFirmware() const {
+  return download_.fileId == kFirmwareFile && download_.complete && download_.problems.empty();
 }
 
 void SimReceiver::AnswerChecksum(std::int64_t nowUs, std::vector<Emitted>& out) const {

@@ -79,6 +79,7 @@ class SimReceiver {
   void StartDownload(const Bytes& r);
   void TakeBlock(const Bytes& r);
   void EndDownload();
+  bool HasNewFirmware() const;
   void AnswerChecksum(std::int64_t nowUs, std::vector<Emitted>& out) const;
 
   void RunScheduled(const Scheduled& s, std::vector<Emitted>& out);

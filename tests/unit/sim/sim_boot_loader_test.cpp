@@ -125,15 +125,33 @@ TEST_F(SimBootLoader, ABlockWithTheWrongNumberOrLengthIsReported) {
   EXPECT_EQ(download.problems[3], "byte sum differs from the header");
 }
 
-TEST_F(SimBootLoader, ResetLeavesTheBootLoaderAndComesBackAsTheApplication) {
-  Boot();
-  Send(dev_, {0xA5});
-  gysim::AdvanceClock(gysim::kResetAbsenceMs);
-  hid_device* again = Open("sim:1");
-  ASSERT_NE(again, nullptr);
-  EXPECT_FALSE(gysim::State("sim:1")->bootLoader);
-  Send(again, {0x45});
-  EXPECT_EQ(ReadOne(again)[0], 0x32);
+TEST_F(SimBootLoader, ResetAfterAGoodDownloadComesBackWithTheNewFirmware) {
+  ASSERT_TRUE(gysim::ConfigureFromText("fw=1.2,newfw=1.3", nullptr));
+  struct Case {
+    const char* what;
+    bool clean;
+    int expectedMinor;
+  };
+  for (const Case c : {Case{"download with a stray block", false, 2}, Case{"good download", true, 3}}) {
+    SCOPED_TRACE(c.what);
+    dev_ = Open("sim:1");
+    ASSERT_NE(dev_, nullptr);
+    Boot();
+    ASSERT_EQ(EraseAnswer(), 0x37);
+    const Bytes file = FileOf(64);
+    Download(file, 2);
+    if (!c.clean) SendBytes(dev_, {0xAC, 32, 2});
+    Send(dev_, {0xA5});
+    gysim::AdvanceClock(gysim::kResetAbsenceMs);
+    hid_device* again = Open("sim:1");
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(gysim::State("sim:1")->bootLoader);
+    Send(again, {0x45});
+    const Bytes alive = ReadOne(again);
+    EXPECT_EQ(alive[0], 0x32);
+    EXPECT_EQ(alive[5], 1);
+    EXPECT_EQ(alive[6], c.expectedMinor);
+  }
 }
 
 } // namespace

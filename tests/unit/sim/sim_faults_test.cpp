@@ -68,7 +68,7 @@ TEST_F(SimFaults, ShortReportsCutEveryInputReport) {
 TEST_F(SimConfiguration, TextSetsUpReceivers) {
   std::string error;
   ASSERT_TRUE(gysim::ConfigureFromText(
-      "name=Stage Left,fw=1.2;\n# a spare\nname=Spare, fw=2.10, faults=silent+short, ring=on, rate=200, "
+      "name=Stage Left,fw=1.2,newfw=1.3;\n# a spare\nname=Spare, fw=2.10, faults=silent+short, ring=on, rate=200, "
       "path=usb:9, serial=X9",
       &error))
       << error;
@@ -78,6 +78,7 @@ TEST_F(SimConfiguration, TextSetsUpReceivers) {
   EXPECT_EQ(left->firmwareMajor, 1);
   EXPECT_EQ(left->firmwareMinor, 2);
   EXPECT_EQ(left->faults, gysim::kNoFault);
+  EXPECT_EQ(left->running.process[0].input, -1) << "no modules unless set";
   const auto spare = gysim::State("usb:9");
   ASSERT_TRUE(spare.has_value());
   EXPECT_EQ(spare->name, "Spare");
