@@ -55,3 +55,13 @@ Preset MakeNewPreset()
     SetUpMidis(preset);
     return preset;
 }
+
+WindowLayout MakeNewPresetLayout()
+{
+    std::vector<int> processExpanded(kProcesses, 0);
+    std::vector<int> midiExpanded(kMidis, 0);
+    processExpanded[0] = 1;
+    midiExpanded[0] = 1;
+    midiExpanded[2] = 1;
+    return MakeWindowLayout(1, kAxes, processExpanded, midiExpanded);
+}
