@@ -1,6 +1,7 @@
 #include "kdgyusb_frame.h"
 
 #include "editor_theme.h"
+#include "new_preset.h"
 #include "settings_file.h"
 #include "startup_checks.h"
 #include "user_dialogs.h"
@@ -45,6 +46,7 @@ KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& ti
       m_resourcesFolder(resourcesFolder)
 {
     vLoadSettings(kSettingsFileName);
+    m_preset = MakeNewPreset();
 
     RegisterThemeColoursAndFonts(m_theme);
     SetBackgroundColour(m_theme.GetColour("system_background"));
@@ -64,6 +66,7 @@ KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& ti
 
     Bind(wxEVT_SIZE, &KDGYUSB_frame::vOnSize, this);
     vUpdateTitle();
+    m_preset.SetModified(0);
 }
 
 KDGYUSB_frame::~KDGYUSB_frame() = default;
@@ -205,6 +208,7 @@ void KDGYUSB_frame::vFitWindow()
 void KDGYUSB_frame::vUpdateTitle()
 {
     TitleState state;
+    state.modified = m_preset.IsModified() != 0;
     state.lastPresetFileName = m_lastPresetFileName;
     state.soloIndex = m_soloIndex;
     SetTitle(MakeWindowTitle(state));
@@ -259,8 +263,19 @@ void KDGYUSB_frame::vApplyResizeRule()
         SetSize(m_width, size.y);
 }
 
-void KDGYUSB_frame::vOnClose(wxCloseEvent&)
+void KDGYUSB_frame::vOnClose(wxCloseEvent& event)
 {
+    if (event.CanVeto() && m_preset.IsModified()) {
+        const int answer = Dialogs().ShowMessage(
+            "Your preset has been modified.\nDo you want to save the changes before exit?",
+            "Please confirm", wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
+        // Saving needs the Save As dialog, which this window does not have
+        // yet: a Yes keeps the window open so the changes are not lost.
+        if (answer != wxNO) {
+            event.Veto();
+            return;
+        }
+    }
     Destroy();
 }
 

@@ -7,6 +7,7 @@
 //   kdgyusb_frame_developer.cpp  the developer menu
 #pragma once
 
+#include "preset.h"
 #include "theme_registry.h"
 
 #include <wx/bitmap.h>
@@ -96,7 +97,10 @@ private:
     void vOnExit(wxCommandEvent& event);
     void vOnMenu(wxCommandEvent& event);
 
+    friend class KDGYUSBFrameTestAccess;
+
     wxString m_resourcesFolder;
+    Preset m_preset;
     std::unique_ptr<wxFileHistory> m_fileHistory;
     int m_soloIndex = -1;
     int m_monitor = 1;

@@ -48,7 +48,7 @@ bool MyApp::OnInit()
     auto* frame = new KDGYUSB_frame(nullptr, wxID_ANY, "Kordane Gyrot USB");
     // A failed resources check has already closed the window; the program
     // ends when it is gone.
-    if (!frame->IsBeingDeleted())
+    if (!IsScheduledForDestruction(frame))
         frame->Show(true);
     return true;
 }
