@@ -497,6 +497,20 @@ TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksAndKeepsTheWindowUnlessNo)
     }
 }
 
+TEST_F(MainWindowTest, ExitAsksForACloseThatMayBeRefused)
+{
+    KDGYUSB_frame* frame = Open();
+    KDGYUSBFrameTestAccess::PresetOf(*frame).SetModified(1);
+    m_dialogs->ClearRecords();
+
+    wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+    frame->ProcessWindowEvent(exit);
+
+    ASSERT_EQ(m_dialogs->Records().size(), 1u);
+    EXPECT_EQ(m_dialogs->Records()[0].caption, "Please confirm");
+    EXPECT_FALSE(IsClosed(frame));
+}
+
 TEST_F(MainWindowTest, ClosingWithoutChangesOrByForceAsksNothing)
 {
     KDGYUSB_frame* unchanged = Open();
