@@ -1,0 +1,34 @@
+#include "about_box.h"
+
+#include "web_sites.h"
+
+namespace {
+
+// The release number as the maker writes it: major, then minor and build
+// packed into the three decimals.
+constexpr double kReleaseNumber = 1.047;
+
+} // namespace
+
+wxString AboutVersionText()
+{
+    // FromCDouble, unlike "%.3f", writes a point whatever the user's locale.
+    wxString version = wxString::FromCDouble(kReleaseNumber, 3);
+    version.insert(3, ".");
+    return version;
+}
+
+wxString SoftwareUpdateLabel()
+{
+    return wxString::Format("Check Software &Update (current: %d.%d.%d)", 1, 2, 3);
+}
+
+wxAboutDialogInfo MakeAboutInfo()
+{
+    wxAboutDialogInfo info;
+    info.SetName("Gyrot USB Editor");
+    info.SetVersion(AboutVersionText());
+    info.SetWebSite(kMakerWebSite);
+    info.SetCopyright("Made by Kordane for the Gyrot motion controller");
+    return info;
+}

@@ -1,0 +1,182 @@
+#include "kdgyusb_frame.h"
+
+#include "about_box.h"
+#include "settings_file.h"
+#include "web_sites.h"
+
+#include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kRecentFileCount = 9;
+const wxSize kToolPictureSize(32, 32);
+
+wxMenu* MakeFileMenu(wxMenu* recentMenu)
+{
+    auto* menu = new wxMenu;
+    menu->Append(ID_SAVE_AS, "&Save As..", "Save Preset to file");
+    menu->AppendSeparator();
+    menu->Append(ID_LOAD, "&Load..", "Load Preset from file");
+    menu->Append(ID_RECENT_FILES, "Recent files", recentMenu, "quick access to recent files");
+    menu->AppendSeparator();
+    menu->Append(wxID_EXIT, "E&xit\tAlt-X", "Quit Gyrot USB Manager");
+    return menu;
+}
+
+// The connect item reads "----" until the connection state is first shown.
+wxMenu* MakeUsbMenu()
+{
+    auto* menu = new wxMenu;
+    menu->AppendCheckItem(ID_AUTOCONNECT, "&AutoConnect", "AutoConnect");
+    menu->Check(ID_AUTOCONNECT, true);
+    menu->Append(ID_CONNECT, "----", "Connect to Gyrot");
+    menu->AppendSeparator();
+    menu->Append(ID_RENAME_RECEIVER, "Rename Receiver", "Rename Gyrot USB");
+    menu->Append(ID_IDENTIFY_RECEIVER, "Identify Receiver", "Makes current Receiver to blink");
+    menu->Append(ID_RESET_ALL, "Reset All", "Resets USB devices and connections");
+    return menu;
+}
+
+wxMenu* MakeViewMenu()
+{
+    auto* menu = new wxMenu;
+    menu->Append(ID_COLLAPSE, "&Collapse Modules", "Collapse all modules");
+    menu->Append(ID_EXPAND, "&Expand Enabled", "Expand Enabled modules");
+    menu->AppendCheckItem(ID_MONITOR, "&Monitor", "Toggle Monitors");
+    return menu;
+}
+
+wxMenu* MakeOptionsMenu(bool autoFirmwareCheck)
+{
+    auto* menu = new wxMenu;
+    menu->Append(ID_FIRMWARE_UPDATE, "&Firmware Update..", "Firmware Update");
+    menu->AppendCheckItem(ID_AUTO_FIRMWARE_CHECK, "&Auto Firmware Check",
+                          "Check firmware version automatically");
+    menu->Check(ID_AUTO_FIRMWARE_CHECK, autoFirmwareCheck);
+    menu->AppendSeparator();
+    menu->Append(ID_ERASE_PRESET_MEMORY, "Erase Preset Memory", "Erase all presets from memory");
+    return menu;
+}
+
+wxMenu* MakeHelpMenu()
+{
+    auto* menu = new wxMenu;
+    menu->Append(wxID_ABOUT, "&About", "About this software");
+    menu->Append(ID_ONLINE_HELP, "&Online Help", "Open online help in browser");
+    menu->Append(ID_SOFTWARE_UPDATE, SoftwareUpdateLabel(), "Open online software update site");
+    return menu;
+}
+
+// A fully transparent picture, for a tool whose picture file is missing:
+// only the eight pictures the panels need are required to start.
+wxBitmap BlankToolPicture()
+{
+    wxImage blank(kToolPictureSize, true);
+    blank.InitAlpha();
+    std::memset(blank.GetAlpha(), 0, kToolPictureSize.x * kToolPictureSize.y);
+    return wxBitmap(blank);
+}
+
+} // namespace
+
+void KDGYUSB_frame::vCreateMenuBar()
+{
+    auto* recentMenu = new wxMenu;
+    auto* menuBar = new wxMenuBar;
+    menuBar->Append(MakeFileMenu(recentMenu), "&File");
+    menuBar->Append(MakeUsbMenu(), "&USB");
+    menuBar->Append(MakeViewMenu(), "&View");
+    menuBar->Append(MakeOptionsMenu(m_autoFirmwareCheck == 1), "&Options");
+    menuBar->Append(MakeHelpMenu(), "&Help");
+    vAddDeveloperMenu(menuBar);
+    SetMenuBar(menuBar);
+    vCreateRecentFiles(recentMenu);
+}
+
+void KDGYUSB_frame::vCreateRecentFiles(wxMenu* recentMenu)
+{
+    m_fileHistory = std::make_unique<wxFileHistory>(kRecentFileCount, wxID_FILE1);
+    m_fileHistory->UseMenu(recentMenu);
+    const auto config = OpenSettingsFile(kSettingsFileName);
+    m_fileHistory->Load(*config);
+}
+
+void KDGYUSB_frame::vCreateToolBar()
+{
+    auto* toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxTB_HORIZONTAL | wxTB_NODIVIDER | wxBORDER_NONE, "toolbar");
+    toolBar->SetFont(m_theme.GetFont("kd_font_verysmall"));
+    toolBar->SetToolSeparation(10);
+    toolBar->SetToolBitmapSize(kToolPictureSize);
+
+    m_bmpMonitorOn = LoadToolPicture("button_bar_monitor_on.png");
+    m_bmpMonitorOff = LoadToolPicture("button_bar_monitor_off.png");
+
+    struct Tool {
+        int id;
+        const char* label;
+        wxItemKind kind;
+        wxBitmap picture;
+        const char* shortHelp;
+    };
+    const Tool tools[] = {
+        {ID_SEND_ALL, "Reload", wxITEM_NORMAL, LoadToolPicture("button_reload.png"),
+         "Reload GYUsb Stick"},
+        {ID_MONITOR, "Monitor", wxITEM_NORMAL, m_bmpMonitorOn, "Monitor All Values"},
+        {ID_COLLAPSE, "Collapse", wxITEM_NORMAL, LoadToolPicture("button_compress.png"),
+         "Collapse All Modules"},
+        {ID_EXPAND, "Expand", wxITEM_NORMAL, LoadToolPicture("button_expand.png"),
+         "Expand Enabled Modules"},
+        {ID_UNSOLO, "Un-Solo", wxITEM_NORMAL, LoadToolPicture("button_unsolo.png"),
+         "Un-Solo all Modules"},
+        {ID_MUTE, "Mute", wxITEM_CHECK, LoadToolPicture("button_mute.png"), "Mute Modules"},
+        {ID_RADIO_RESET, "Radio Reset", wxITEM_NORMAL, LoadToolPicture("button_radio.png"),
+         "Reset Radio Connection"},
+        {ID_BURN, "Burn", wxITEM_NORMAL, LoadToolPicture("button_burn.png"),
+         "Burn Preset to GYUSB stick"},
+    };
+    for (const Tool& tool : tools)
+        toolBar->AddTool(tool.id, tool.label, tool.picture, wxNullBitmap, tool.kind,
+                         tool.shortHelp, wxEmptyString);
+    toolBar->Realize();
+    SetToolBar(toolBar);
+}
+
+wxBitmap KDGYUSB_frame::LoadToolPicture(const wxString& fileName) const
+{
+    const wxString path = m_resourcesFolder + fileName;
+    wxImage image;
+    if (!wxFileExists(path) || !image.LoadFile(path, wxBITMAP_TYPE_PNG))
+        return BlankToolPicture();
+    image.Rescale(kToolPictureSize.x, kToolPictureSize.y, wxIMAGE_QUALITY_NORMAL);
+    return wxBitmap(image);
+}
+
+void KDGYUSB_frame::vOnMenu(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case ID_AUTOCONNECT:
+        m_autoConnect = GetMenuBar()->IsChecked(ID_AUTOCONNECT) ? 1 : 0;
+        break;
+    case ID_AUTO_FIRMWARE_CHECK:
+        m_autoFirmwareCheck = GetMenuBar()->IsChecked(ID_AUTO_FIRMWARE_CHECK) ? 1 : 0;
+        vSaveSettings(kSettingsFileName);
+        break;
+    case ID_ONLINE_HELP:
+        wxLaunchDefaultBrowser(wxString(kMakerWebSite) + "/products/documentation/gy_usb_guide.php");
+        break;
+    case ID_SOFTWARE_UPDATE:
+        wxLaunchDefaultBrowser(wxString(kMakerWebSite) + "/products/downloads/");
+        break;
+    case wxID_ABOUT:
+        wxAboutBox(MakeAboutInfo(), nullptr);
+        break;
+    default:
+        break;
+    }
+}

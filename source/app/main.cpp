@@ -1,0 +1,66 @@
+#include "main.h"
+
+#include "foreground.h"
+#include "kdgyusb_frame.h"
+#include "user_dialogs.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
+
+wxIMPLEMENT_APP(MyApp);
+
+namespace {
+
+// Sends log messages to standard error as well as to the usual target, so a
+// user who started the editor from a terminal sees why no window opened.
+void AlsoLogToStandardError()
+{
+    new wxLogChain(new wxLogStderr);
+}
+
+} // namespace
+
+bool MyApp::OnInit()
+{
+    // The application name fixes the lock name and the resources folder
+    // (<prefix>/share/gyusb-editor), whatever the executable is called.
+    SetAppName("gyusb-editor");
+
+    m_checker = std::make_unique<wxSingleInstanceChecker>(wxString::Format("%s", GetAppName()),
+                                                          wxEmptyString);
+    if (m_checker->IsAnotherRunning()) {
+        AlsoLogToStandardError();
+        wxLogMessage("Another instance of Gyrot USB Editor is already running.");
+        return false;
+    }
+
+    BringProcessToForeground();
+
+    wxImage::AddHandler(new wxPNGHandler);
+    wxInitAllImageHandlers();
+
+    if (!wxApp::OnInit())
+        return false;
+
+    m_macObject = std::make_unique<KDMacObject>();
+    InstallDialogs(MakeWxDialogs());
+
+    auto* frame = new KDGYUSB_frame(nullptr, wxID_ANY, "Kordane Gyrot USB");
+    // A failed resources check has already closed the window; the program
+    // ends when it is gone.
+    if (!IsScheduledForDestruction(frame))
+        frame->Show(true);
+    return true;
+}
+
+int MyApp::OnExit()
+{
+    m_checker.reset();
+    wxApp::OnExit();
+    return 0;
+}
+
+MyApp::~MyApp()
+{
+    m_macObject.reset();
+}

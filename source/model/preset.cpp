@@ -1,0 +1,102 @@
+#include "preset.h"
+
+#include "byte_stream.h"
+#include "record_io.h"
+
+#include <algorithm>
+#include <tuple>
+
+using namespace record_io;
+
+namespace {
+
+constexpr int kPresetVersion = 1;
+constexpr int kPresetReserved = 0;
+
+template <typename T>
+T* RecordAt(std::vector<T>& list, std::size_t index)
+{
+    return index < list.size() ? &list[index] : nullptr;
+}
+
+template <typename T>
+const T* RecordAt(const std::vector<T>& list, std::size_t index)
+{
+    return index < list.size() ? &list[index] : nullptr;
+}
+
+// A count byte and then as many records as it can describe.
+template <typename T>
+void WriteList(std::ostream& out, const std::vector<T>& list)
+{
+    const std::size_t count = std::min(list.size(), kMaxCount);
+    WriteByte(out, static_cast<int>(count));
+    for (std::size_t k = 0; k < count; ++k)
+        list[k].WriteStream(out);
+}
+
+// A count byte, then that many records; stops at the first record that fails.
+template <typename T>
+bool ReadList(std::istream& in, std::vector<T>& list)
+{
+    list.resize(static_cast<std::size_t>(ReadByte(in)));
+    if (!in)
+        return false;
+    for (T& record : list) {
+        if (record.ReadStream(in) != 1)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Preset::Clear()
+{
+    m_name.clear();
+    m_axes.clear();
+    m_processes.clear();
+    m_midis.clear();
+    m_modified = 0;
+}
+
+ModuleAxis* Preset::GetAxis(std::size_t index) { return RecordAt(m_axes, index); }
+ModuleProcess* Preset::GetProcess(std::size_t index) { return RecordAt(m_processes, index); }
+ModuleMidi* Preset::GetMidi(std::size_t index) { return RecordAt(m_midis, index); }
+const ModuleAxis* Preset::GetAxis(std::size_t index) const { return RecordAt(m_axes, index); }
+const ModuleProcess* Preset::GetProcess(std::size_t index) const { return RecordAt(m_processes, index); }
+const ModuleMidi* Preset::GetMidi(std::size_t index) const { return RecordAt(m_midis, index); }
+
+void Preset::WriteStream(std::ostream& out) const
+{
+    WriteTag(out, "GYPR");
+    WriteByte(out, kPresetVersion);
+    WriteByte(out, kPresetReserved);
+    WriteName(out, m_name);
+    WriteList(out, m_axes);
+    WriteList(out, m_processes);
+    WriteList(out, m_midis);
+}
+
+int Preset::ReadStream(std::istream& in)
+{
+    const bool magicMatches = ReadTag(in, "GYPR");
+    Clear();
+    if (!magicMatches)
+        return 0;
+    const int version = ReadByte(in);
+    const int reserved = ReadByte(in);
+    if (version != kPresetVersion || reserved != kPresetReserved)
+        return 0;
+    m_name = ReadName(in);
+    const bool complete = ReadList(in, m_axes) && ReadList(in, m_processes)
+        && ReadList(in, m_midis);
+    return complete && in ? 1 : 0;
+}
+
+bool Preset::operator==(const Preset& other) const
+{
+    return std::tie(m_name, m_axes, m_processes, m_midis, m_modified)
+        == std::tie(other.m_name, other.m_axes, other.m_processes, other.m_midis,
+                    other.m_modified);
+}

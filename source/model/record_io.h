@@ -1,0 +1,39 @@
+// Helpers shared by the record readers and writers of the model: tags, names,
+// single bytes and the log line of a decoded device form.
+#pragma once
+
+#include "byte_stream.h"
+
+#include <cstddef>
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace record_io {
+
+// Longest name or list a one-byte count can describe.
+constexpr std::size_t kMaxCount = 255;
+
+void WriteTag(std::ostream& out, const char (&tag)[5]);
+// True when the next four bytes are `tag`.
+bool ReadTag(std::istream& in, const char (&tag)[5]);
+
+// One-byte length, then the first min(length, 255) bytes of the name.
+void WriteName(std::ostream& out, const std::string& name);
+std::string ReadName(std::istream& in);
+
+void WriteByte(std::ostream& out, int value);
+int ReadByte(std::istream& in);
+// A byte where FF stands for "none" (-1).
+int ReadIndexByte(std::istream& in);
+int IndexFromByte(int byte);
+// The byte a device form carries for an index, any negative value as FF.
+unsigned char IndexByte(int index);
+
+// Byte `index` of a device form, zero past its end.
+int ByteAt(const DataVector& bytes, std::size_t index);
+
+// Prints `prefix`, then the first ten bytes as "%02x ", then a newline.
+void LogDataVector(const char* prefix, const DataVector& bytes);
+
+} // namespace record_io

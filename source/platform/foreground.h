@@ -1,0 +1,4 @@
+// Making the process a foreground application with its windows in front.
+#pragma once
+
+void BringProcessToForeground();

@@ -1,0 +1,66 @@
+#include "scripted_dialogs.h"
+
+#include <wx/defs.h>
+
+namespace {
+
+template <typename T>
+T NextAnswer(std::deque<T>& answers, T unanswered)
+{
+    if (answers.empty())
+        return unanswered;
+    T answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
+int UnansweredButton(long style)
+{
+    if (style & wxCANCEL)
+        return wxCANCEL;
+    if (style & wxYES_NO)
+        return wxNO;
+    return wxOK;
+}
+
+} // namespace
+
+int ScriptedDialogs::ShowMessage(const wxString& text, const wxString& caption, long style,
+                                 wxWindow* parent)
+{
+    m_records.push_back({Kind::Message, caption, text, style, parent, {}, {}, {}});
+    return NextAnswer(m_messageAnswers, UnansweredButton(style));
+}
+
+std::optional<wxString> ScriptedDialogs::AskText(const wxString& message, const wxString& caption,
+                                                 const wxString& value, wxWindow* parent)
+{
+    m_records.push_back({Kind::Text, caption, message, 0, parent, value, {}, {}});
+    return NextAnswer(m_textAnswers, std::optional<wxString>{});
+}
+
+int ScriptedDialogs::AskChoice(const wxString& message, const wxString& caption,
+                               const wxArrayString& choices, long style, wxWindow* parent)
+{
+    m_records.push_back({Kind::Choice, caption, message, style, parent, {}, choices, {}});
+    return NextAnswer(m_choiceAnswers, -1);
+}
+
+std::optional<wxString> ScriptedDialogs::AskFilePath(const FileDialogRequest& request)
+{
+    m_records.push_back(
+        {Kind::File, request.title, request.fileName, request.style, request.parent, {}, {}, request});
+    return NextAnswer(m_fileAnswers, std::optional<wxString>{});
+}
+
+ScopedScriptedDialogs::ScopedScriptedDialogs()
+{
+    auto dialogs = std::make_unique<ScriptedDialogs>();
+    m_dialogs = dialogs.get();
+    m_previous = InstallDialogs(std::move(dialogs));
+}
+
+ScopedScriptedDialogs::~ScopedScriptedDialogs()
+{
+    InstallDialogs(std::move(m_previous));
+}

@@ -1,0 +1,76 @@
+#include "user_dialogs.h"
+
+#include <wx/choicdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::unique_ptr<UserDialogs>& InstalledDialogs()
+{
+    static std::unique_ptr<UserDialogs> installed;
+    return installed;
+}
+
+class WxDialogs : public UserDialogs {
+public:
+    int ShowMessage(const wxString& text, const wxString& caption, long style,
+                    wxWindow* parent) override
+    {
+        return wxMessageBox(text, caption, style, parent);
+    }
+
+    std::optional<wxString> AskText(const wxString& message, const wxString& caption,
+                                    const wxString& value, wxWindow* parent) override
+    {
+        wxTextEntryDialog dialog(parent, message, caption, value);
+        if (dialog.ShowModal() != wxID_OK)
+            return std::nullopt;
+        return dialog.GetValue();
+    }
+
+    int AskChoice(const wxString& message, const wxString& caption, const wxArrayString& choices,
+                  long style, wxWindow* parent) override
+    {
+        wxSingleChoiceDialog dialog(parent, message, caption, choices, nullptr, style);
+        if (dialog.ShowModal() != wxID_OK)
+            return -1;
+        return dialog.GetSelection();
+    }
+
+    std::optional<wxString> AskFilePath(const FileDialogRequest& request) override
+    {
+        wxFileDialog dialog(request.parent, request.title, request.folder, request.fileName,
+                            request.wildcard, request.style, wxDefaultPosition, wxDefaultSize,
+                            request.windowName);
+        if (dialog.ShowModal() != wxID_OK)
+            return std::nullopt;
+        return dialog.GetPath();
+    }
+};
+
+} // namespace
+
+UserDialogs& Dialogs()
+{
+    if (!InstalledDialogs()) {
+        std::fputs("Dialogs() used before any dialogs were installed\n", stderr);
+        std::abort();
+    }
+    return *InstalledDialogs();
+}
+
+std::unique_ptr<UserDialogs> InstallDialogs(std::unique_ptr<UserDialogs> dialogs)
+{
+    InstalledDialogs().swap(dialogs);
+    return dialogs;
+}
+
+std::unique_ptr<UserDialogs> MakeWxDialogs()
+{
+    return std::make_unique<WxDialogs>();
+}

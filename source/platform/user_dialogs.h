@@ -1,0 +1,54 @@
+// The one seam through which the editor shows every message box, question,
+// text entry, choice and file dialog. The program installs the wx dialogs at
+// start-up; tests install ScriptedDialogs, which records what would have been
+// shown and answers as told, so no test ever waits for a human.
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <memory>
+#include <optional>
+
+class wxWindow;
+
+struct FileDialogRequest {
+    wxWindow* parent = nullptr;
+    wxString title;
+    wxString folder;
+    wxString fileName;
+    wxString wildcard;
+    long style = 0;
+    wxString windowName = "filedlg";
+};
+
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+
+    // A modal message box with wxMessageBox's styles; returns the button
+    // pressed as wxMessageBox does: wxOK, wxYES, wxNO or wxCANCEL.
+    virtual int ShowMessage(const wxString& text, const wxString& caption, long style,
+                            wxWindow* parent) = 0;
+
+    // A one-line text entry; the text entered, or nothing when cancelled.
+    virtual std::optional<wxString> AskText(const wxString& message, const wxString& caption,
+                                            const wxString& value, wxWindow* parent) = 0;
+
+    // A single choice from a list; the chosen index, or -1 when cancelled.
+    virtual int AskChoice(const wxString& message, const wxString& caption,
+                          const wxArrayString& choices, long style, wxWindow* parent) = 0;
+
+    // A file dialog; the chosen path, or nothing when cancelled.
+    virtual std::optional<wxString> AskFilePath(const FileDialogRequest& request) = 0;
+};
+
+// The installed dialogs. Using them before anything was installed is a
+// programming error and ends the program with a message on standard error.
+UserDialogs& Dialogs();
+
+// Installs `dialogs` and hands back the ones installed before (possibly null).
+std::unique_ptr<UserDialogs> InstallDialogs(std::unique_ptr<UserDialogs> dialogs);
+
+// The real, modal wx dialogs.
+std::unique_ptr<UserDialogs> MakeWxDialogs();

@@ -1,0 +1,217 @@
+// The editor executable run as a user runs it: its own working directory and
+// home folder, real message boxes answered by key presses through xdotool, and
+// screenshots of what it showed left in the test artefacts folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const fs::path kEditor = GY_EDITOR;
+const fs::path kResources = GY_RESOURCES_DIR;
+
+std::string Output(const std::string& command)
+{
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            text += buffer;
+        pclose(pipe);
+    }
+    return text;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition, std::chrono::milliseconds limit = 10s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+// One run of the editor, started in `folder` with `folder` as its home, its
+// standard error kept in a file. Ended by the destructor if still running.
+class EditorProcess {
+public:
+    EditorProcess(const fs::path& executable, const fs::path& folder)
+        : m_stderr(folder / ("stderr-" + std::to_string(++s_runs) + ".txt"))
+    {
+        m_pid = fork();
+        if (m_pid == 0) {
+            if (chdir(folder.c_str()) != 0 || !freopen(m_stderr.c_str(), "w", stderr))
+                _exit(127);
+            setenv("HOME", folder.c_str(), 1);
+            execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    ~EditorProcess()
+    {
+        if (Running()) {
+            kill(m_pid, SIGTERM);
+            Wait(5s);
+        }
+    }
+
+    bool Running()
+    {
+        if (m_exited)
+            return false;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) != m_pid)
+            return true;
+        m_exited = true;
+        m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
+    }
+
+    bool Wait(std::chrono::milliseconds limit) { return WaitFor([this] { return !Running(); }, limit); }
+    int ExitCode() const { return m_exitCode; }
+    std::string StandardError() const { return ReadFile(m_stderr); }
+
+    // The X window id of this process's window whose title starts with
+    // `title`, or the empty text.
+    std::string Window(const std::string& title) const
+    {
+        const std::string ids =
+            Output("xdotool search --all --pid " + std::to_string(m_pid) + " --name '^" + title + "' 2>/dev/null");
+        return ids.substr(0, ids.find('\n'));
+    }
+
+    bool WaitForWindow(const std::string& title)
+    {
+        return WaitFor([&] { return !Window(title).empty(); });
+    }
+
+    // Presses Return in the window: the default button of a message box.
+    void PressReturnIn(const std::string& window) const
+    {
+        std::system(("xdotool windowfocus --sync " + window + " key Return").c_str());
+    }
+
+private:
+    static inline int s_runs = 0;
+    fs::path m_stderr;
+    pid_t m_pid = -1;
+    bool m_exited = false;
+    int m_exitCode = -1;
+};
+
+void SaveScreenshot(const std::string& name)
+{
+    const char* artefacts = std::getenv("GY_TEST_ARTIFACTS");
+    if (!artefacts)
+        return;
+    fs::create_directories(artefacts);
+    std::system(("import -window root -trim +repage '" + std::string(artefacts) + "/" + name +
+                 "' 2>/dev/null")
+                    .c_str());
+}
+
+class EditorProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/gy_editor_e2e_XXXXXX";
+        m_folder = mkdtemp(pattern);
+        m_work = m_folder / "work";
+        for (const char* sub : {"kdlibrary/presets", "kdlibrary/gyupdates"})
+            fs::create_directories(m_work / sub);
+    }
+
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    // An installed-looking copy of the editor: <prefix>/bin/gyusb-editor and
+    // every theme picture but `missing` in <prefix>/share/gyusb-editor.
+    fs::path InstallWithout(const std::string& missing)
+    {
+        const fs::path prefix = m_folder / "prefix";
+        fs::create_directories(prefix / "bin");
+        fs::create_directories(prefix / "share/gyusb-editor");
+        fs::copy_file(kEditor, prefix / "bin/gyusb-editor");
+        for (const auto& entry : fs::directory_iterator(kResources))
+            if (entry.path().filename() != missing)
+                fs::copy_file(entry.path(), prefix / "share/gyusb-editor" / entry.path().filename());
+        return prefix / "bin/gyusb-editor";
+    }
+
+    fs::path m_folder;
+    fs::path m_work;
+};
+
+TEST_F(EditorProcessTest, ASecondCopyForTheSameUserIsRefusedWithAnExplanation)
+{
+    EditorProcess first(kEditor, m_work);
+    ASSERT_TRUE(first.WaitForWindow("Kordane Gyrot USB"));
+
+    EditorProcess second(kEditor, m_work);
+    const std::string line = "Another instance of Gyrot USB Editor is already running.";
+    ASSERT_TRUE(WaitFor([&] { return second.StandardError().find(line) != std::string::npos; }))
+        << second.StandardError();
+    SaveScreenshot("second-instance.png");
+    EXPECT_TRUE(second.Window("Kordane Gyrot USB").empty());
+
+    // The same line in the log box; closing it ends the second copy.
+    std::string box;
+    ASSERT_TRUE(WaitFor([&] { return !(box = second.Window("gyusb-editor Information")).empty(); }));
+    second.PressReturnIn(box);
+    ASSERT_TRUE(second.Wait(10s));
+    EXPECT_NE(second.ExitCode(), 0);
+    EXPECT_TRUE(first.Running());
+}
+
+TEST_F(EditorProcessTest, AMissingIconEndsTheProgramAfterTheErrorBox)
+{
+    const fs::path editor = InstallWithout("kd_icon.png");
+    EditorProcess run(editor, m_work);
+
+    ASSERT_TRUE(run.WaitForWindow("Error"));
+    SaveScreenshot("missing-icon.png");
+    EXPECT_TRUE(run.Window("Kordane Gyrot USB").empty());
+    run.PressReturnIn(run.Window("Error"));
+
+    ASSERT_TRUE(run.Wait(10s));
+    EXPECT_EQ(run.ExitCode(), 0);
+}
+
+TEST_F(EditorProcessTest, AMissingToolPictureStillOpensTheMainWindow)
+{
+    const fs::path editor = InstallWithout("button_mute.png");
+    EditorProcess run(editor, m_work);
+
+    ASSERT_TRUE(run.WaitForWindow("Kordane Gyrot USB -  : ----"));
+    std::this_thread::sleep_for(500ms);
+    SaveScreenshot("missing-mute-picture.png");
+    EXPECT_TRUE(run.Window("Error").empty());
+    EXPECT_TRUE(run.Running());
+}
+
+} // namespace

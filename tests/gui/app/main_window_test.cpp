@@ -1,0 +1,549 @@
+// The main window built for real under Xvfb, in a fresh working directory for
+// each test, with the scripted dialogs standing in for every message box.
+#include "kdgyusb_frame.h"
+#include "scripted_dialogs.h"
+
+#include <wx/app.h>
+#include <wx/dir.h>
+#include <wx/fileconf.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/ffile.h>
+#include <wx/menu.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/stopwatch.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+class KDGYUSBFrameTestAccess {
+public:
+    static Preset& PresetOf(KDGYUSB_frame& frame) { return frame.m_preset; }
+    static int& MonitorOf(KDGYUSB_frame& frame) { return frame.m_monitor; }
+};
+
+namespace {
+
+const wxString kResources = GY_RESOURCES_DIR;
+
+const char* const kStringKeys[] = {
+    "/GENERAL/LibraryPath",       "/GENERAL/PresetPath",         "/GENERAL/UpdatesPath",
+    "/GENERAL/DefaultPresetName", "/GENERAL/DefaultPresetLoad",  "/GENERAL/WebUpdateURL",
+    "/GENERAL/UpdateVersionFile", "/GENERAL/LastPresetFileName", "/GENERAL/LastPresetFullPath",
+};
+
+wxString ReadText(const wxString& path)
+{
+    wxString text;
+    wxFFile(path, "r").ReadAll(&text);
+    return text;
+}
+
+void WriteText(const wxString& path, const wxString& text)
+{
+    wxFFile(path, "w").Write(text);
+}
+
+// Runs the event loop for a while so that GTK delivers size and paint events.
+void Settle(long milliseconds = 300)
+{
+    const wxStopWatch watch;
+    while (watch.Time() < milliseconds) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+// A closed main window is queued for destruction at the next idle time.
+bool IsClosed(KDGYUSB_frame* frame)
+{
+    return wxTheApp->IsScheduledForDestruction(frame);
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/gy_main_window_XXXXXX";
+        m_folder = mkdtemp(pattern);
+        m_previousFolder = wxGetCwd();
+        ASSERT_TRUE(wxSetWorkingDirectory(m_folder));
+    }
+
+    void TearDown() override
+    {
+        for (KDGYUSB_frame* frame : m_frames)
+            if (!IsClosed(frame))
+                frame->Destroy();
+        wxTheApp->ProcessIdle();
+        wxSetWorkingDirectory(m_previousFolder);
+        wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE);
+    }
+
+    KDGYUSB_frame* Open(const wxString& resources = kResources)
+    {
+        auto* frame = new KDGYUSB_frame(nullptr, wxID_ANY, "Kordane Gyrot USB", resources);
+        m_frames.push_back(frame);
+        return frame;
+    }
+
+    // A resources folder with every picture but `missing`.
+    wxString ResourcesWithout(const wxString& missing)
+    {
+        const wxString folder = m_folder + "/resources/";
+        wxMkdir(folder);
+        wxArrayString files;
+        wxDir::GetAllFiles(kResources, &files, "*.png", wxDIR_FILES);
+        for (const wxString& file : files) {
+            const wxString name = wxFileName(file).GetFullName();
+            if (name != missing)
+                wxCopyFile(file, folder + name);
+        }
+        return folder;
+    }
+
+    wxString SettingsPath() const { return m_folder + "/gyusb.ini"; }
+
+    wxString m_folder;
+    wxString m_previousFolder;
+    ScopedScriptedDialogs m_dialogs;
+    std::vector<KDGYUSB_frame*> m_frames;
+};
+
+TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndCreatesTheLibraryFolders)
+{
+    Open();
+
+    wxFileConfig settings(wxEmptyString, wxEmptyString, SettingsPath(), wxEmptyString,
+                          wxCONFIG_USE_LOCAL_FILE);
+    const std::pair<const char*, wxString> expected[] = {
+        {"/GENERAL/LibraryPath", m_folder + "/kdlibrary"},
+        {"/GENERAL/PresetPath", "presets"},
+        {"/GENERAL/UpdatesPath", "gyupdates"},
+        {"/GENERAL/DefaultPresetName", "default.gys"},
+        {"/GENERAL/DefaultPresetLoad", "three axis basic.gys"},
+        {"/GENERAL/UpdateVersionFile", "gylatest_version.txt"},
+        {"/GENERAL/LastPresetFileName", ""},
+        {"/GENERAL/LastPresetFullPath", ""},
+    };
+    for (const auto& [key, value] : expected) {
+        EXPECT_TRUE(settings.HasEntry(key)) << key;
+        EXPECT_EQ(settings.Read(key, "<missing>"), value) << key;
+    }
+    const wxString updateUrl = settings.Read("/GENERAL/WebUpdateURL", "");
+    EXPECT_TRUE(updateUrl.StartsWith("https://")) << updateUrl;
+    EXPECT_TRUE(updateUrl.EndsWith("/")) << updateUrl;
+    EXPECT_EQ(settings.ReadLong("/GENERAL/AutoFirmwareCheck", -1), 1);
+    EXPECT_FALSE(settings.HasEntry("/GENERAL/Developer"));
+    EXPECT_EQ(settings.GetNumberOfEntries(true), 10u);
+
+    const wxString library = m_folder + "/kdlibrary";
+    for (const wxString& folder : {library, library + "/presets", library + "/gyupdates"})
+        EXPECT_TRUE(wxDirExists(folder)) << folder;
+
+    ASSERT_EQ(m_dialogs->Records().size(), 1u);
+    const ScriptedDialogs::Record& box = m_dialogs->Records()[0];
+    EXPECT_EQ(box.caption, "Information");
+    EXPECT_EQ(box.text, "One or more library folders were missing.\n"
+                        "They have been created in your behalf\n" +
+                            library + "\n" + library + "/presets\n" + library + "/gyupdates\n");
+    EXPECT_EQ(box.style, wxOK | wxICON_INFORMATION);
+    EXPECT_EQ(box.parent, nullptr);
+}
+
+TEST_F(MainWindowTest, SecondStartShowsNothingAndKeepsTheSettings)
+{
+    Open();
+    const wxString firstSettings = ReadText(SettingsPath());
+    m_dialogs->ClearRecords();
+
+    Open();
+
+    EXPECT_TRUE(m_dialogs->Records().empty());
+    EXPECT_EQ(ReadText(SettingsPath()), firstSettings);
+}
+
+TEST_F(MainWindowTest, AMissingKeyIsWrittenBackWithItsDefaultBesideTheOthers)
+{
+    WriteText(SettingsPath(), "[GENERAL]\nLibraryPath=" + m_folder + "/mylib\n"
+                              "PresetPath=mine\nLastPresetFileName=gig\nAutoFirmwareCheck=0\n");
+    Open();
+
+    wxFileConfig settings(wxEmptyString, wxEmptyString, SettingsPath(), wxEmptyString,
+                          wxCONFIG_USE_LOCAL_FILE);
+    for (const char* key : kStringKeys)
+        EXPECT_TRUE(settings.HasEntry(key)) << key;
+    EXPECT_EQ(settings.Read("/GENERAL/LibraryPath", ""), m_folder + "/mylib");
+    EXPECT_EQ(settings.Read("/GENERAL/PresetPath", ""), "mine");
+    EXPECT_EQ(settings.Read("/GENERAL/UpdatesPath", ""), "gyupdates");
+    EXPECT_EQ(settings.Read("/GENERAL/LastPresetFileName", ""), "gig");
+    EXPECT_EQ(settings.ReadLong("/GENERAL/AutoFirmwareCheck", -1), 0);
+    EXPECT_FALSE(settings.HasEntry("/GENERAL/Developer"));
+    EXPECT_TRUE(wxDirExists(m_folder + "/mylib/mine"));
+}
+
+TEST_F(MainWindowTest, DeveloperSettingAddsASixthMenuAndIsNeverRewritten)
+{
+    Open();
+    wxString settings = ReadText(SettingsPath()) + "Developer=1\n";
+    WriteText(SettingsPath(), settings);
+
+    KDGYUSB_frame* frame = Open();
+
+    wxMenuBar* menuBar = frame->GetMenuBar();
+    ASSERT_EQ(menuBar->GetMenuCount(), 6u);
+    EXPECT_EQ(menuBar->GetMenuLabel(5), "&Developer");
+    EXPECT_EQ(ReadText(SettingsPath()), settings);
+
+    struct Item {
+        int id;
+        const char* label;
+        const char* help;
+        wxItemKind kind;
+    };
+    const Item items[] = {
+        {460, "&Buffers", "See usb buffers", wxITEM_CHECK},
+        {476, "&Dump Performance", "Dump Performance to File", wxITEM_NORMAL},
+        {467, "&send all", "Send all modules", wxITEM_NORMAL},
+        {468, "&Checksum", "Firmware Checksum", wxITEM_NORMAL},
+        {464, "&Advanced", "Show Advanced Functions", wxITEM_CHECK},
+    };
+    wxMenu* developer = menuBar->GetMenu(5);
+    ASSERT_EQ(developer->GetMenuItemCount(), std::size(items));
+    for (size_t i = 0; i < std::size(items); ++i) {
+        const wxMenuItem* item = developer->FindItemByPosition(i);
+        EXPECT_EQ(item->GetId(), items[i].id);
+        EXPECT_EQ(item->GetItemLabel(), items[i].label);
+        EXPECT_EQ(item->GetHelp(), items[i].help);
+        EXPECT_EQ(item->GetKind(), items[i].kind);
+    }
+}
+
+TEST_F(MainWindowTest, AutoFirmwareCheckItemStartsFromTheSettingAndSavesItsToggle)
+{
+    for (const int setting : {0, 1}) {
+        SCOPED_TRACE(setting);
+        Open();
+        wxFileConfig(wxEmptyString, wxEmptyString, SettingsPath(), wxEmptyString,
+                     wxCONFIG_USE_LOCAL_FILE)
+            .Write("/GENERAL/AutoFirmwareCheck", setting);
+        KDGYUSB_frame* frame = Open();
+        wxMenuBar* menuBar = frame->GetMenuBar();
+        EXPECT_EQ(menuBar->IsChecked(ID_AUTO_FIRMWARE_CHECK), setting == 1);
+
+        menuBar->Check(ID_AUTO_FIRMWARE_CHECK, setting == 0);
+        wxCommandEvent toggle(wxEVT_MENU, ID_AUTO_FIRMWARE_CHECK);
+        toggle.SetInt(setting == 0);
+        frame->ProcessWindowEvent(toggle);
+
+        wxFileConfig saved(wxEmptyString, wxEmptyString, SettingsPath(), wxEmptyString,
+                           wxCONFIG_USE_LOCAL_FILE);
+        EXPECT_EQ(saved.ReadLong("/GENERAL/AutoFirmwareCheck", -1), setting == 0 ? 1 : 0);
+        EXPECT_FALSE(saved.HasEntry("/GENERAL/Developer"));
+    }
+}
+
+TEST_F(MainWindowTest, AMissingRequiredPictureEndsStartUpAndAnOtherDoesNot)
+{
+    const struct {
+        const char* missing;
+        bool required;
+    } cases[] = {{"kd_icon.png", true}, {"blue2.png", true}, {"button_mute.png", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        const wxString resources = ResourcesWithout(c.missing);
+        m_dialogs->ClearRecords();
+
+        KDGYUSB_frame* frame = Open(resources);
+
+        EXPECT_EQ(IsClosed(frame), c.required);
+        EXPECT_EQ(frame->GetMenuBar() == nullptr, c.required);
+        const auto& records = m_dialogs->Records();
+        const auto errors = std::count_if(records.begin(), records.end(),
+                                          [](const auto& r) { return r.caption == "Error"; });
+        ASSERT_EQ(errors, c.required ? 1 : 0);
+        if (c.required) {
+            EXPECT_EQ(records.back().text, "Missing resource file: " + resources + c.missing);
+            EXPECT_EQ(records.back().style, wxOK | wxICON_ERROR);
+            EXPECT_EQ(records.back().parent, nullptr);
+        }
+        wxFileName::Rmdir(resources, wxPATH_RMDIR_RECURSIVE);
+    }
+}
+
+TEST_F(MainWindowTest, AMissingResourcesFolderEndsStartUp)
+{
+    const wxString resources = m_folder + "/no such folder/";
+    KDGYUSB_frame* frame = Open(resources);
+
+    EXPECT_TRUE(IsClosed(frame));
+    ASSERT_EQ(m_dialogs->Records().size(), 1u);
+    EXPECT_EQ(m_dialogs->Records()[0].text,
+              "Missing resources folder.\nExpected to be found at: " + resources);
+    EXPECT_EQ(m_dialogs->Records()[0].caption, "Error");
+    EXPECT_FALSE(wxFileExists(m_folder + "/kdlibrary"));
+}
+
+struct MenuItemCase {
+    size_t menu;
+    int id;  // 0 for a separator
+    const char* label;
+    const char* help;
+    wxItemKind kind;
+};
+
+TEST_F(MainWindowTest, MenusHaveTheirLabelsIdsHelpTextsAndKinds)
+{
+    const MenuItemCase items[] = {
+        {0, 452, "&Save As..", "Save Preset to file", wxITEM_NORMAL},
+        {0, 0, "", "", wxITEM_SEPARATOR},
+        {0, 451, "&Load..", "Load Preset from file", wxITEM_NORMAL},
+        {0, 450, "Recent files", "quick access to recent files", wxITEM_NORMAL},
+        {0, 0, "", "", wxITEM_SEPARATOR},
+        {0, wxID_EXIT, "E&xit\tAlt-X", "Quit Gyrot USB Manager", wxITEM_NORMAL},
+        {1, 465, "&AutoConnect", "AutoConnect", wxITEM_CHECK},
+        {1, 466, "----", "Connect to Gyrot", wxITEM_NORMAL},
+        {1, 0, "", "", wxITEM_SEPARATOR},
+        {1, 471, "Rename Receiver", "Rename Gyrot USB", wxITEM_NORMAL},
+        {1, 472, "Identify Receiver", "Makes current Receiver to blink", wxITEM_NORMAL},
+        {1, 473, "Reset All", "Resets USB devices and connections", wxITEM_NORMAL},
+        {2, 461, "&Collapse Modules", "Collapse all modules", wxITEM_NORMAL},
+        {2, 463, "&Expand Enabled", "Expand Enabled modules", wxITEM_NORMAL},
+        {2, 456, "&Monitor", "Toggle Monitors", wxITEM_CHECK},
+        {3, 474, "&Firmware Update..", "Firmware Update", wxITEM_NORMAL},
+        {3, 475, "&Auto Firmware Check", "Check firmware version automatically", wxITEM_CHECK},
+        {3, 0, "", "", wxITEM_SEPARATOR},
+        {3, 478, "Erase Preset Memory", "Erase all presets from memory", wxITEM_NORMAL},
+        {4, wxID_ABOUT, "&About", "About this software", wxITEM_NORMAL},
+        {4, 481, "&Online Help", "Open online help in browser", wxITEM_NORMAL},
+        {4, 482, "Check Software &Update (current: 1.2.3)", "Open online software update site",
+         wxITEM_NORMAL},
+    };
+    const char* const titles[] = {"&File", "&USB", "&View", "&Options", "&Help"};
+
+    KDGYUSB_frame* frame = Open();
+    wxMenuBar* menuBar = frame->GetMenuBar();
+    ASSERT_EQ(menuBar->GetMenuCount(), std::size(titles));
+    std::vector<size_t> itemCounts(std::size(titles), 0);
+    for (size_t m = 0; m < std::size(titles); ++m)
+        EXPECT_EQ(menuBar->GetMenuLabel(m), titles[m]);
+    for (const MenuItemCase& expected : items) {
+        const size_t position = itemCounts[expected.menu]++;
+        const wxMenuItem* item = menuBar->GetMenu(expected.menu)->FindItemByPosition(position);
+        SCOPED_TRACE(wxString::Format("menu %zu item %zu", expected.menu, position).ToStdString());
+        EXPECT_EQ(item->GetKind(), expected.kind);
+        if (expected.kind == wxITEM_SEPARATOR)
+            continue;
+        EXPECT_EQ(item->GetId(), expected.id);
+        EXPECT_EQ(item->GetItemLabel(), expected.label);
+        EXPECT_EQ(item->GetHelp(), expected.help);
+        EXPECT_EQ(item->IsSubMenu(), expected.id == 450);
+    }
+    for (size_t m = 0; m < std::size(titles); ++m)
+        EXPECT_EQ(menuBar->GetMenu(m)->GetMenuItemCount(), itemCounts[m]) << titles[m];
+
+    EXPECT_TRUE(menuBar->IsChecked(ID_AUTOCONNECT));
+    EXPECT_FALSE(menuBar->IsChecked(ID_MONITOR));
+    EXPECT_TRUE(menuBar->IsChecked(ID_AUTO_FIRMWARE_CHECK));
+}
+
+TEST_F(MainWindowTest, ToolbarHasItsEightToolsWithPicturesAndHelp)
+{
+    const struct {
+        int id;
+        const char* label;
+        wxItemKind kind;
+        const char* help;
+    } tools[] = {
+        {467, "Reload", wxITEM_NORMAL, "Reload GYUsb Stick"},
+        {456, "Monitor", wxITEM_NORMAL, "Monitor All Values"},
+        {461, "Collapse", wxITEM_NORMAL, "Collapse All Modules"},
+        {463, "Expand", wxITEM_NORMAL, "Expand Enabled Modules"},
+        {458, "Un-Solo", wxITEM_NORMAL, "Un-Solo all Modules"},
+        {459, "Mute", wxITEM_CHECK, "Mute Modules"},
+        {470, "Radio Reset", wxITEM_NORMAL, "Reset Radio Connection"},
+        {469, "Burn", wxITEM_NORMAL, "Burn Preset to GYUSB stick"},
+    };
+    KDGYUSB_frame* frame = Open();
+    wxToolBar* toolBar = frame->GetToolBar();
+    ASSERT_NE(toolBar, nullptr);
+    ASSERT_EQ(toolBar->GetToolsCount(), std::size(tools));
+    EXPECT_EQ(toolBar->GetToolBitmapSize(), wxSize(32, 32));
+    for (size_t i = 0; i < std::size(tools); ++i) {
+        const wxToolBarToolBase* tool = toolBar->GetToolByPos(i);
+        SCOPED_TRACE(tools[i].label);
+        EXPECT_EQ(tool->GetId(), tools[i].id);
+        EXPECT_EQ(tool->GetLabel(), tools[i].label);
+        EXPECT_EQ(tool->GetKind(), tools[i].kind);
+        EXPECT_EQ(tool->GetShortHelp(), tools[i].help);
+        EXPECT_EQ(tool->GetLongHelp(), "");
+        EXPECT_EQ(tool->GetNormalBitmap().GetSize(), wxSize(32, 32));
+    }
+}
+
+TEST_F(MainWindowTest, TitleShowsNoReceiverNoFileAndTheModifiedMark)
+{
+    KDGYUSB_frame* frame = Open();
+    EXPECT_EQ(frame->GetTitle(), "Kordane Gyrot USB -  : ----");
+
+    KDGYUSBFrameTestAccess::PresetOf(*frame).SetModified(1);
+    frame->vUpdateTitle();
+    EXPECT_EQ(frame->GetTitle(), "Kordane Gyrot USB -  : *----");
+}
+
+TEST_F(MainWindowTest, EditorAreaHoldsThreeColumnsAndTheNewPreset)
+{
+    KDGYUSB_frame* frame = Open();
+    auto* editor = wxDynamicCast(frame->FindWindow(ID_EDITOR_AREA), wxScrolledWindow);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetMinSize(), wxSize(832, 580));
+    ASSERT_NE(editor->GetSizer(), nullptr);
+    EXPECT_EQ(editor->GetSizer()->GetItemCount(), 3u);
+    EXPECT_EQ(frame->GetBackgroundColour(), *wxWHITE);
+
+    const Preset& preset = KDGYUSBFrameTestAccess::PresetOf(*frame);
+    EXPECT_EQ(preset.GetName(), "my frist GY preset");
+    EXPECT_EQ(preset.GetAxisCount(), 3u);
+    EXPECT_EQ(preset.GetProcessCount(), 6u);
+    EXPECT_EQ(preset.GetMidiCount(), 10u);
+    EXPECT_FALSE(preset.IsModified());
+}
+
+TEST_F(MainWindowTest, WidthStaysAndHeightChangesGoToTheEditorArea)
+{
+    KDGYUSB_frame* frame = Open();
+    frame->Show();
+    Settle();
+    wxWindow* editor = frame->FindWindow(ID_EDITOR_AREA);
+    const wxSize start = frame->GetSize();
+    const int editorHeight = editor->GetSize().y;
+
+    frame->SetSize(start.x + 150, start.y + 100);
+    Settle();
+    EXPECT_EQ(frame->GetSize(), wxSize(start.x, start.y + 100));
+    EXPECT_EQ(editor->GetSize().y, editorHeight + 100);
+
+    frame->SetSize(start.x - 120, start.y + 100);
+    Settle();
+    EXPECT_EQ(frame->GetSize().x, start.x);
+
+    frame->vRelayout();
+    Settle();
+    EXPECT_EQ(editor->GetSize().y, editorHeight + 100);
+    EXPECT_EQ(frame->GetSize(), wxSize(start.x, start.y + 100));
+}
+
+TEST_F(MainWindowTest, ConnectedStateRelabelsTheConnectItemAndEnablesReceiverItems)
+{
+    KDGYUSB_frame* frame = Open();
+    wxMenuBar* menuBar = frame->GetMenuBar();
+    const int receiverItems[] = {ID_RENAME_RECEIVER, ID_IDENTIFY_RECEIVER, ID_FIRMWARE_UPDATE,
+                                 ID_ERASE_PRESET_MEMORY};
+    for (int id : receiverItems)
+        EXPECT_TRUE(menuBar->IsEnabled(id)) << id;
+
+    for (const bool connected : {false, true, false}) {
+        frame->vSetConnectedState(connected);
+        EXPECT_EQ(menuBar->GetLabel(ID_CONNECT), connected ? "&Disconnect" : "&Connect");
+        for (int id : receiverItems)
+            EXPECT_EQ(menuBar->IsEnabled(id), connected) << id;
+    }
+}
+
+TEST_F(MainWindowTest, MonitorToolAndItemFollowTheMonitorSwitch)
+{
+    KDGYUSB_frame* frame = Open();
+    wxToolBar* toolBar = frame->GetToolBar();
+    const wxToolBarToolBase* tool = toolBar->FindById(ID_MONITOR);
+    const wxBitmap onPicture = tool->GetNormalBitmap();
+
+    KDGYUSBFrameTestAccess::MonitorOf(*frame) = 0;
+    frame->vUpdateMonitorTool();
+    EXPECT_FALSE(frame->GetMenuBar()->IsChecked(ID_MONITOR));
+    EXPECT_FALSE(tool->GetNormalBitmap().IsSameAs(onPicture));
+
+    KDGYUSBFrameTestAccess::MonitorOf(*frame) = 1;
+    frame->vUpdateMonitorTool();
+    EXPECT_TRUE(frame->GetMenuBar()->IsChecked(ID_MONITOR));
+    EXPECT_TRUE(tool->GetNormalBitmap().IsSameAs(onPicture));
+}
+
+TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksAndKeepsTheWindowUnlessNo)
+{
+    const struct {
+        int answer;
+        bool closes;
+    } cases[] = {{wxCANCEL, false}, {wxYES, false}, {wxNO, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        KDGYUSB_frame* frame = Open();
+        KDGYUSBFrameTestAccess::PresetOf(*frame).SetModified(1);
+        m_dialogs->ClearRecords();
+        m_dialogs->AnswerMessage(c.answer);
+
+        EXPECT_EQ(frame->Close(false), c.closes);
+
+        ASSERT_EQ(m_dialogs->Records().size(), 1u);
+        const ScriptedDialogs::Record& question = m_dialogs->Records()[0];
+        EXPECT_EQ(question.caption, "Please confirm");
+        EXPECT_EQ(question.text,
+                  "Your preset has been modified.\nDo you want to save the changes before exit?");
+        EXPECT_EQ(question.style, wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        EXPECT_EQ(IsClosed(frame), c.closes);
+    }
+}
+
+TEST_F(MainWindowTest, ExitAsksForACloseThatMayBeRefused)
+{
+    KDGYUSB_frame* frame = Open();
+    KDGYUSBFrameTestAccess::PresetOf(*frame).SetModified(1);
+    m_dialogs->ClearRecords();
+
+    wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+    frame->ProcessWindowEvent(exit);
+
+    ASSERT_EQ(m_dialogs->Records().size(), 1u);
+    EXPECT_EQ(m_dialogs->Records()[0].caption, "Please confirm");
+    EXPECT_FALSE(IsClosed(frame));
+}
+
+TEST_F(MainWindowTest, ClosingWithoutChangesOrByForceAsksNothing)
+{
+    KDGYUSB_frame* unchanged = Open();
+    KDGYUSB_frame* forced = Open();
+    KDGYUSBFrameTestAccess::PresetOf(*forced).SetModified(1);
+    m_dialogs->ClearRecords();
+
+    EXPECT_TRUE(unchanged->Close(false));
+    EXPECT_TRUE(forced->Close(true));
+
+    EXPECT_TRUE(m_dialogs->Records().empty());
+    EXPECT_TRUE(IsClosed(unchanged));
+    EXPECT_TRUE(IsClosed(forced));
+}
+
+TEST_F(MainWindowTest, RecentFilesComeFromTheSettingsFile)
+{
+    Open();
+    {
+        wxFileConfig settings(wxEmptyString, wxEmptyString, SettingsPath(), wxEmptyString,
+                              wxCONFIG_USE_LOCAL_FILE);
+        settings.Write("/file1", m_folder + "/gig.gys");
+        settings.Write("/file2", m_folder + "/rehearsal.gys");
+    }
+    KDGYUSB_frame* frame = Open();
+
+    wxMenuItem* recent = frame->GetMenuBar()->FindItem(ID_RECENT_FILES);
+    ASSERT_NE(recent, nullptr);
+    wxMenu* entries = recent->GetSubMenu();
+    ASSERT_EQ(entries->GetMenuItemCount(), 2u);
+    EXPECT_EQ(entries->FindItemByPosition(0)->GetId(), wxID_FILE1);
+    EXPECT_TRUE(entries->FindItemByPosition(0)->GetItemLabelText().Contains("gig.gys"));
+    EXPECT_TRUE(entries->FindItemByPosition(1)->GetItemLabelText().Contains("rehearsal.gys"));
+}
+
+} // namespace

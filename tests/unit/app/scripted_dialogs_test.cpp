@@ -1,0 +1,79 @@
+#include "scripted_dialogs.h"
+
+#include <wx/defs.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+const wxArrayString kSlots(2, std::array<const char*, 2>{"Slot 1", "Slot 2"}.data());
+
+TEST(ScriptedDialogsTest, UnansweredDialogsChangeNothing)
+{
+    ScriptedDialogs dialogs;
+    const std::pair<long, int> boxes[] = {
+        {wxOK | wxICON_ERROR, wxOK},
+        {wxYES_NO | wxICON_QUESTION, wxNO},
+        {wxYES_NO | wxCANCEL | wxICON_QUESTION, wxCANCEL},
+    };
+    for (const auto& [style, button] : boxes)
+        EXPECT_EQ(dialogs.ShowMessage("text", "caption", style, nullptr), button) << style;
+    EXPECT_EQ(dialogs.AskText("Name:", "Rename", "old", nullptr), std::nullopt);
+    EXPECT_EQ(dialogs.AskChoice("Slot:", "Burn", kSlots, 0, nullptr), -1);
+    EXPECT_EQ(dialogs.AskFilePath({}), std::nullopt);
+    EXPECT_EQ(dialogs.Records().size(), std::size(boxes) + 3);
+}
+
+TEST(ScriptedDialogsTest, AnswersAreTakenInOrderPerKindAndEveryDialogIsRecorded)
+{
+    ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(wxYES);
+    dialogs.AnswerMessage(wxCANCEL);
+    dialogs.AnswerText(wxString("Stage left"));
+    dialogs.AnswerChoice(1);
+    dialogs.AnswerFilePath(wxString("/tmp/gig.gys"));
+
+    EXPECT_EQ(dialogs.AskText("Name:", "Rename", "old", nullptr), wxString("Stage left"));
+    EXPECT_EQ(dialogs.ShowMessage("first", "Please confirm", wxYES_NO, nullptr), wxYES);
+    EXPECT_EQ(dialogs.AskChoice("Slot:", "Burn", kSlots, wxOK, nullptr), 1);
+    EXPECT_EQ(dialogs.ShowMessage("second", "Please confirm", wxYES_NO | wxCANCEL, nullptr),
+              wxCANCEL);
+    FileDialogRequest request;
+    request.title = "Save";
+    request.fileName = "default.gys";
+    request.style = 2;
+    EXPECT_EQ(dialogs.AskFilePath(request), wxString("/tmp/gig.gys"));
+
+    const auto& records = dialogs.Records();
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[0].kind, ScriptedDialogs::Kind::Text);
+    EXPECT_EQ(records[0].value, "old");
+    EXPECT_EQ(records[1].text, "first");
+    EXPECT_EQ(records[1].style, wxYES_NO);
+    EXPECT_EQ(records[2].choices.size(), 2u);
+    EXPECT_EQ(records[3].caption, "Please confirm");
+    EXPECT_EQ(records[4].kind, ScriptedDialogs::Kind::File);
+    EXPECT_EQ(records[4].caption, "Save");
+    EXPECT_EQ(records[4].text, "default.gys");
+    EXPECT_EQ(records[4].request.windowName, "filedlg");
+}
+
+TEST(ScriptedDialogsTest, ScopedInstallPutsBackWhatWasInstalled)
+{
+    auto outer = std::make_unique<ScriptedDialogs>();
+    ScriptedDialogs* outerDialogs = outer.get();
+    auto before = InstallDialogs(std::move(outer));
+    {
+        ScopedScriptedDialogs scoped;
+        EXPECT_EQ(&Dialogs(), &*scoped);
+        Dialogs().ShowMessage("inner", "Notice", wxOK, nullptr);
+        EXPECT_EQ(scoped->Records().size(), 1u);
+    }
+    EXPECT_EQ(&Dialogs(), outerDialogs);
+    EXPECT_TRUE(outerDialogs->Records().empty());
+    InstallDialogs(std::move(before));
+}
+
+} // namespace
