@@ -1,5 +1,6 @@
 #include "wxkd_knob.h"
 
+#include "wxkd_knob_filmstrip.h"
 #include "wxkd_pointer_math.h"
 
 #include <algorithm>
@@ -99,14 +100,37 @@ void wxkdKnob::DrawFace(wxDC& dc)
 {
     const wxSize client = GetClientSize();
     const wxPoint centre(client.x / 2, client.y / 2);
+    if (m_showRange)
+        DrawRangeSector(dc, centre);
+
+    if (m_drawMode == DRAW_FILMSTRIP)
+        DrawFilmstripFrame(dc, centre);
+    else
+        DrawArcs(dc, centre);
+
+    if (m_showIndicator)
+        DrawIndicator(dc, centre);
+
+    dc.SetPen(wxNullPen);
+    dc.SetBrush(wxNullBrush);
+}
+
+void wxkdKnob::DrawFilmstripFrame(wxDC& dc, const wxPoint& centre)
+{
+    const wxBitmap& strip = wxkdKnobFilmstrip();
+    const wxRect cell = wxkdFilmstripCell(m_model.FilmstripFrame());
+    if (!strip.IsOk() || !wxRect(strip.GetSize()).Contains(cell))
+        return;
+    dc.DrawBitmap(strip.GetSubBitmap(cell), centre.x - 24, centre.y - 24, true);
+}
+
+void wxkdKnob::DrawArcs(wxDC& dc, const wxPoint& centre)
+{
     const double p = m_model.PointerAngle();
     const double start = m_model.GetStartAngle();
     const int side = 2 * kArcRadius;
     const int left = centre.x - kArcRadius;
     const int top = centre.y - kArcRadius;
-
-    if (m_showRange)
-        DrawRangeSector(dc, centre);
 
     dc.SetBrush(wxBrush(wxColour(0, 0, 0, 0)));
     dc.SetPen(RoundPen(m_colourTrack, 3));
@@ -118,12 +142,6 @@ void wxkdKnob::DrawFace(wxDC& dc)
     dc.SetPen(RoundPen(m_colourValue, 5));
     dc.DrawEllipticArc(left, top, side, side, m_model.ValueArcStart(), start);
     dc.DrawLine(centre, PointAt(centre, p, kPointerLength));
-
-    if (m_showIndicator)
-        DrawIndicator(dc, centre);
-
-    dc.SetPen(wxNullPen);
-    dc.SetBrush(wxNullBrush);
 }
 
 // The range sector: a translucent wedge from the low to the high bound,

@@ -17,8 +17,8 @@ wxDECLARE_EVENT(wxEVT_KNOB_VALUE, wxCommandEvent);
 class wxkdKnob : public wxKDPanel
 {
 public:
-    // Draw modes. The filmstrip mode has no picture of its own here and draws
-    // the vector knob as well.
+    // Draw modes: a frame of the shared filmstrip picture chosen by the
+    // pointer angle, or the vector-drawn arcs and pointer.
     static constexpr int DRAW_FILMSTRIP = 0;
     static constexpr int DRAW_VECTOR = 1;
 
@@ -53,6 +53,8 @@ protected:
 private:
     void DrawPlate(wxDC& dc);
     void DrawFace(wxDC& dc);
+    void DrawFilmstripFrame(wxDC& dc, const wxPoint& centre);
+    void DrawArcs(wxDC& dc, const wxPoint& centre);
     void DrawRangeSector(wxDC& dc, const wxPoint& centre);
     void DrawIndicator(wxDC& dc, const wxPoint& centre);
 

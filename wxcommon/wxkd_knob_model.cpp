@@ -69,6 +69,13 @@ double wxkdKnobModel::ValueArcStart() const
     return p;
 }
 
+int wxkdKnobModel::FilmstripFrame() const
+{
+    const double degrees = std::fmod(PointerAngle(), 360.0);
+    const int frame = static_cast<int>(std::floor(degrees < 0 ? degrees + 360.0 : degrees));
+    return frame % 360;
+}
+
 int wxkdKnobModel::ValueAtPoint(int x, int y, int width, int height) const
 {
     double a = std::atan2(static_cast<double>(height / 2 - y), static_cast<double>(x - width / 2));

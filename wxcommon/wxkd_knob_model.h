@@ -42,6 +42,10 @@ public:
     // brought to at most the start angle.
     double ValueArcStart() const;
 
+    // The filmstrip frame (0 to 359) showing the pointer angle: its whole
+    // degrees brought into 0 to 359.
+    int FilmstripFrame() const;
+
     // The value a left click at (x, y) asks for, in a client area of the given
     // size. A click in the dead zone below the knob goes to the nearer end.
     int ValueAtPoint(int x, int y, int width, int height) const;

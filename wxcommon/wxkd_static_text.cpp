@@ -7,7 +7,6 @@
 wxIMPLEMENT_DYNAMIC_CLASS(wxKDStaticText, wxGenericStaticText);
 
 wxBEGIN_EVENT_TABLE(wxKDStaticText, wxGenericStaticText)
-    EVT_PAINT(wxKDStaticText::OnPaint)
     EVT_ERASE_BACKGROUND(wxKDStaticText::OnEraseBackground)
 wxEND_EVENT_TABLE()
 
@@ -17,6 +16,9 @@ wxKDStaticText::wxKDStaticText(wxWindow* parent, wxWindowID id, const wxString& 
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, id, label, pos, size, style, name);
+    // The generic label binds its own paint handler when created; a handler
+    // bound later runs first, so ours paints and the generic one never runs.
+    Bind(wxEVT_PAINT, &wxKDStaticText::OnPaint, this);
 }
 
 void wxKDStaticText::Draw(wxDC& dc)

@@ -1,7 +1,9 @@
 #include "widget_test_support.h"
 #include "wxkd_knob.h"
+#include "wxkd_knob_filmstrip.h"
 
 #include <cmath>
+#include <wx/uiaction.h>
 #include <cstdint>
 
 namespace {
@@ -126,6 +128,26 @@ TEST_F(KnobTest, DragFollowsTheDominantDirection)
     }
 }
 
+TEST_F(KnobTest, RealMouseClickAndDragReachTheKnob)
+{
+    wxkdKnob* knob = MakeKnob(40);
+    ScreenPixels(knob);
+    wxUIActionSimulator mouse;
+    const wxPoint top = knob->ClientToScreen(wxPoint(27, 5));
+    mouse.MouseMove(top);
+    mouse.MouseDown();
+    wxYield();
+    EXPECT_EQ(knob->GetValue(), 63);
+    EXPECT_TRUE(knob->HasCapture());
+    mouse.MouseMove(top + wxPoint(6, 0));
+    mouse.MouseUp();
+    wxYield();
+    EXPECT_EQ(knob->GetValue(), 69);
+    EXPECT_FALSE(knob->HasCapture());
+    ASSERT_FALSE(m_events.empty());
+    EXPECT_EQ(m_events.back().value, 69);
+}
+
 TEST_F(KnobTest, MotionWithoutTheButtonDoesNothing)
 {
     wxkdKnob* knob = MakeKnob(40);
@@ -163,6 +185,36 @@ TEST_F(KnobTest, OtherKeysAndCodeChangesSendNothing)
     knob->SetValue(5, true, true);
     EXPECT_EQ(knob->GetValue(), 95);
     EXPECT_TRUE(m_events.empty());
+}
+
+TEST(KnobFilmstrip, HoldsThreeHundredSixtyFramesInThreeColumns)
+{
+    const wxBitmap& strip = wxkdKnobFilmstrip();
+    ASSERT_TRUE(strip.IsOk());
+    EXPECT_EQ(strip.GetSize(), wxSize(150, 6000));
+    EXPECT_EQ(wxkdFilmstripCell(0), wxRect(0, 0, 50, 50));
+    EXPECT_EQ(wxkdFilmstripCell(119), wxRect(0, 5950, 50, 50));
+    EXPECT_EQ(wxkdFilmstripCell(120), wxRect(50, 0, 50, 50));
+    EXPECT_EQ(wxkdFilmstripCell(359), wxRect(100, 5950, 50, 50));
+    EXPECT_TRUE(&strip == &wxkdKnobFilmstrip()) << "drawn once and shared";
+}
+
+TEST_F(KnobTest, FilmstripModeShowsTheFrameOfThePointerAngle)
+{
+    const wxColour groove(238, 240, 244);
+    struct Case { int value; double degrees; };
+    const Case cases[] = {{0, 240.0}, {64, 90.0}, {127, 240.0 - 300.0 * 127 / 128}};
+    for (const Case& c : cases) {
+        wxkdKnob* knob = MakeKnob(c.value);
+        knob->SetDrawMode(wxkdKnob::DRAW_FILMSTRIP);
+        const wxImage image = Snapshot(*knob);
+        const wxPoint pointer = OnRay(c.degrees, 10);
+        EXPECT_TRUE(PixelIs(image, pointer.x, pointer.y, groove, 40)) << c.value;
+        const wxPoint opposite = OnRay(c.degrees + 180.0, 10);
+        EXPECT_FALSE(PixelIs(image, opposite.x, opposite.y, groove, 40)) << c.value;
+        EXPECT_TRUE(PixelIs(image, 27, 52, kPlate)) << "the cap stays inside the plate";
+        knob->Destroy();
+    }
 }
 
 TEST_F(KnobTest, BackgroundBitmapShowsInTheCornersAroundThePlate)

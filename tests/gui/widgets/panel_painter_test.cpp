@@ -95,7 +95,8 @@ TEST(PanelPainter, TileFileIsRepeatedAndBorderDrawnOverIt)
     wxImage tile(2, 1);
     tile.SetRGB(0, 0, 255, 0, 0);
     tile.SetRGB(1, 0, 0, 0, 255);
-    const wxString file = wxFileName::CreateTempFileName("tile") + ".png";
+    const wxString tempFile = wxFileName::CreateTempFileName("tile");
+    const wxString file = tempFile + ".png";
     ASSERT_TRUE(tile.SaveFile(file, wxBITMAP_TYPE_PNG));
 
     PanelPainter painter;
@@ -107,6 +108,7 @@ TEST(PanelPainter, TileFileIsRepeatedAndBorderDrawnOverIt)
     EXPECT_TRUE(PixelIs(image, 21, 20, wxColour(0, 0, 255)));
     EXPECT_TRUE(PixelIs(image, 30, 1, wxColour(255, 255, 0))) << "border on the box edge";
     wxRemoveFile(file);
+    wxRemoveFile(tempFile);
 }
 
 }

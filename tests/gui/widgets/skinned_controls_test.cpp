@@ -1,6 +1,8 @@
 #include "widget_test_support.h"
 #include "wxkd_bitmap_button.h"
 #include "wxkd_button.h"
+#include "wxkd_gauge.h"
+#include "wxkd_knob.h"
 #include "wxkd_panel.h"
 #include "wxkd_static_text.h"
 
@@ -71,6 +73,41 @@ TEST_F(SkinnedControlsTest, StaticTextFillsItsBackgroundColourWithoutABitmap)
 
     text->SetBackgroundBitmap(Solid(kBackground, 80, 16));
     EXPECT_TRUE(PixelIs(Snapshot(*text), 79, 0, kBackground));
+}
+
+TEST_F(SkinnedControlsTest, PaintedOnScreenStaticTextShowsItsBackgroundColourOrBitmap)
+{
+    auto* plain = new wxKDStaticText(m_frame, wxID_ANY, "", wxPoint(0, 0), wxSize(60, 16),
+                                     wxST_NO_AUTORESIZE);
+    plain->SetBackgroundColour(wxColour(0, 0, 200));
+    auto* skinned = new wxKDStaticText(m_frame, wxID_ANY, "", wxPoint(0, 20), wxSize(60, 16),
+                                       wxST_NO_AUTORESIZE);
+    skinned->SetBackgroundBitmap(Solid(kBackground, 60, 16));
+    const wxImage plainPixels = ScreenPixels(plain);
+    ASSERT_TRUE(plainPixels.IsOk());
+    EXPECT_TRUE(PixelIs(plainPixels, 30, 8, wxColour(0, 0, 200)));
+    EXPECT_TRUE(PixelIs(ScreenPixels(skinned), 30, 8, kBackground));
+}
+
+TEST_F(SkinnedControlsTest, PaintedOnScreenEachWidgetShowsItsOwnDrawing)
+{
+    auto* bare = new wxKDPanel(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(40, 40));
+    bare->SetBackgroundColour(wxColour(10, 20, 30));
+    auto* panel = new wxKDPanel(m_frame, wxID_ANY, wxPoint(50, 0), wxSize(40, 40));
+    panel->SetBackgroundBitmap(Solid(kBackground, 40, 40));
+    auto* button = new wxKDBitmapButton(m_frame, wxID_ANY, wxNullBitmap, wxPoint(100, 0), wxSize(15, 15));
+    button->SetBackgroundBitmap(Solid(kBackground, 15, 15));
+    auto* knob = new wxkdKnob(m_frame, wxID_ANY, 0, 127, static_cast<std::uint32_t>(-1), 240.0, 300.0, 127,
+                              *wxRED, false, false, 0, 0, *wxRED, *wxWHITE, wxPoint(0, 50), wxSize(54, 54));
+    knob->SetDrawMode(wxkdKnob::DRAW_VECTOR);
+    auto* gauge = new wxkdGauge(m_frame, wxID_ANY, 0, 255, 0, wxPoint(60, 50), wxSize(20, 100));
+
+    EXPECT_TRUE(PixelIs(ScreenPixels(bare), 20, 20, wxColour(10, 20, 30)))
+        << "a panel without a picture shows the system background in its colour";
+    EXPECT_TRUE(PixelIs(ScreenPixels(panel), 20, 20, kBackground));
+    EXPECT_TRUE(PixelIs(ScreenPixels(button), 7, 7, kBackground));
+    EXPECT_TRUE(PixelIs(ScreenPixels(knob), 27, 9, wxColour(255, 153, 0), 8)) << "value arc at the top";
+    EXPECT_TRUE(PixelIs(ScreenPixels(gauge), 10, 50, wxColour(51, 253, 155)));
 }
 
 TEST_F(SkinnedControlsTest, StaticTextAlignsItsLabelByStyle)

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <wx/app.h>
+#include <wx/filename.h>
 #include <wx/utils.h>
 
 void WidgetTest::SetUp()
@@ -13,6 +14,9 @@ void WidgetTest::SetUp()
 
 void WidgetTest::TearDown()
 {
+    // Destroy only deletes at idle time: hide the frame first so that it
+    // never covers the next test's frame on screen.
+    m_frame->Hide();
     m_frame->Destroy();
     wxYield();
 }
@@ -64,4 +68,28 @@ void SendKey(wxWindow* window, int keyCode)
     return ::testing::AssertionFailure()
            << "pixel (" << x << "," << y << ") is (" << r << "," << g << "," << b << "), expected ("
            << int(colour.Red()) << "," << int(colour.Green()) << "," << int(colour.Blue()) << ")";
+}
+
+wxImage ScreenPixels(wxWindow* window)
+{
+    // Newly created windows are mapped and painted over a few event-loop
+    // rounds; give them a quarter of a second.
+    window->Refresh();
+    window->Update();
+    for (int i = 0; i < 25; ++i) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    // The parent's origin is settled by now; a fresh child's own may not be.
+    wxRect area = window->GetRect();
+    if (!window->IsTopLevel())
+        area.SetPosition(window->GetParent()->ClientToScreen(area.GetPosition()));
+    const wxString file = wxFileName::CreateTempFileName("screen");
+    const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage png:%s",
+                                              area.width, area.height, area.x, area.y, file);
+    wxImage pixels;
+    if (wxExecute(command, wxEXEC_SYNC) == 0)
+        pixels.LoadFile(file, wxBITMAP_TYPE_PNG);
+    wxRemoveFile(file);
+    return pixels;
 }

@@ -54,3 +54,8 @@ wxImage Snapshot(Control& control)
 // True when the pixel is within `tolerance` of the colour in every channel.
 ::testing::AssertionResult PixelIs(const wxImage& image, int x, int y, const wxColour& colour,
                                    int tolerance = 0);
+
+// What the screen shows of a window after it painted itself, read back from
+// the X server with ImageMagick's import, for checking the real paint path; an
+// invalid image when the screen cannot be read.
+wxImage ScreenPixels(wxWindow* window);

@@ -44,6 +44,14 @@ TEST(KnobModel, ValueArcNeverVanishesAtTheMinimum)
     EXPECT_NEAR(EditorKnob(64).ValueArcStart(), 90.0, 1e-9);
 }
 
+TEST(KnobModel, FilmstripFrameIsThePointerAngleInWholeDegrees)
+{
+    struct Case { int value; int frame; };
+    const Case cases[] = {{0, 240}, {64, 90}, {127, 302}, {96, 15}, {105, 353}};
+    for (const Case& c : cases)
+        EXPECT_EQ(EditorKnob(c.value).FilmstripFrame(), c.frame) << c.value;
+}
+
 TEST(KnobModel, LeavingTheRangeStopsOrWraps)
 {
     struct Case { int start; int move; bool wrap; int expected; };
