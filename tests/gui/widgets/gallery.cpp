@@ -159,7 +159,7 @@ void AddGauges(wxWindow* parent, const wxString& tileFile)
     gauges->Label("inactive", wxPoint(110, 158), wxSize(60, 15));
 
     const struct { int value; bool active; const char* caption; } monitors[] = {
-        {200, true, "monitor 200"}, {64, true, "monitor 64"}, {150, false, "monitor off"}};
+        {200, true, "monitor"}, {64, true, "monitor"}, {150, false, "monitor off"}};
     int y = 40;
     for (const auto& m : monitors) {
         wxkdGauge* gauge = gauges->Gauge(0, 255, m.value, wxPoint(200, y), wxSize(150, 10));
