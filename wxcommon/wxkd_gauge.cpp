@@ -10,14 +10,11 @@
 wxDEFINE_EVENT(wxEVT_GAUGE_VALUE, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_GAUGE_SECOND_VALUE, wxCommandEvent);
 
-wxBEGIN_EVENT_TABLE(wxkdGauge, wxPanel)
+wxBEGIN_EVENT_TABLE(wxkdGauge, wxkdPointerWindow<wxPanel>)
     EVT_PAINT(wxkdGauge::OnPaint)
     EVT_ERASE_BACKGROUND(wxkdGauge::OnEraseBackground)
     EVT_MOUSE_EVENTS(wxkdGauge::OnMouse)
     EVT_KEY_DOWN(wxkdGauge::OnKeyDown)
-    EVT_MOUSE_CAPTURE_LOST(wxkdGauge::OnCaptureLost)
-    EVT_SET_FOCUS(wxkdGauge::OnFocus)
-    EVT_KILL_FOCUS(wxkdGauge::OnFocus)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -47,6 +44,7 @@ wxkdGauge::wxkdGauge(wxWindow* parent, wxWindowID id, int min, int max, int valu
         return;
     }
     SetInitialSize(size);
+    BindPointerEvents();
 }
 
 void wxkdGauge::SetFirstColour(const wxColour& colour)
@@ -139,59 +137,19 @@ void wxkdGauge::OnMouse(wxMouseEvent& event)
         if (notches != 0)
             MoveSelected(notches);
     }
-
-    if (event.LeftUp() && m_captured) {
-        if (HasCapture())
-            ReleaseMouse();
-        m_captured = false;
-        m_lastX = 0;
-        m_lastY = 0;
-    }
+    EndDragOnRelease(event);
 }
 
 void wxkdGauge::OnLeftDown(const wxkdGaugeModel::BarPoint& at)
 {
-    SetFocus();
-    if (HasCapture())
-        ReleaseMouse();
-    CaptureMouse();
-    m_captured = true;
-    m_lastX = at.across;
-    m_lastY = at.along;
+    StartDrag(at.across, at.along);
     SendValueEvent(m_model.ClickAt(at.along, at.length));
     Refresh();
 }
 
 void wxkdGauge::OnKeyDown(wxKeyEvent& event)
 {
-    switch (event.GetKeyCode()) {
-    case WXK_LEFT:
-    case WXK_DOWN:
-        MoveSelected(-1);
-        break;
-    case WXK_UP:
-    case WXK_RIGHT:
-        MoveSelected(+1);
-        break;
-    case WXK_TAB:
-        // Let keyboard users move on to the next control.
-        event.Skip();
-        break;
-    default:
-        break;
-    }
-}
-
-void wxkdGauge::OnCaptureLost(wxMouseCaptureLostEvent&)
-{
-    m_captured = false;
-}
-
-void wxkdGauge::OnFocus(wxFocusEvent& event)
-{
-    m_hasFocus = event.GetEventType() == wxEVT_SET_FOCUS;
-    Refresh();
-    event.Skip();
+    HandleArrowKey(event, [this](int step) { MoveSelected(step); });
 }
 
 void wxkdGauge::MoveSelected(int d)

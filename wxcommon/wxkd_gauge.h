@@ -6,6 +6,7 @@
 #pragma once
 
 #include "wxkd_gauge_model.h"
+#include "wxkd_pointer_window.h"
 
 #include <wx/event.h>
 #include <wx/panel.h>
@@ -13,7 +14,7 @@
 wxDECLARE_EVENT(wxEVT_GAUGE_VALUE, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_GAUGE_SECOND_VALUE, wxCommandEvent);
 
-class wxkdGauge : public wxPanel
+class wxkdGauge : public wxkdPointerWindow<wxPanel>
 {
 public:
     // If the window cannot be created the failure is logged and the gauge
@@ -53,8 +54,6 @@ private:
     void OnMouse(wxMouseEvent& event);
     void OnLeftDown(const wxkdGaugeModel::BarPoint& at);
     void OnKeyDown(wxKeyEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
-    void OnFocus(wxFocusEvent& event);
     void MoveSelected(int d);
     void SendValueEvent(wxkdGaugeModel::Marker marker);
 
@@ -65,10 +64,6 @@ private:
     bool m_readOnly = false;
     bool m_horizontal = false;
     bool m_active = true;
-    int m_lastX = -1;
-    int m_lastY = -1;
-    bool m_captured = false;
-    bool m_hasFocus = false;
 
     wxDECLARE_EVENT_TABLE();
 };

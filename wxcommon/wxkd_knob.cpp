@@ -11,14 +11,11 @@
 
 wxDEFINE_EVENT(wxEVT_KNOB_VALUE, wxCommandEvent);
 
-wxBEGIN_EVENT_TABLE(wxkdKnob, wxKDPanel)
+wxBEGIN_EVENT_TABLE(wxkdKnob, wxkdPointerWindow<wxKDPanel>)
     EVT_PAINT(wxkdKnob::OnPaint)
     EVT_ERASE_BACKGROUND(wxkdKnob::OnEraseBackground)
     EVT_MOUSE_EVENTS(wxkdKnob::OnMouse)
     EVT_KEY_DOWN(wxkdKnob::OnKeyDown)
-    EVT_MOUSE_CAPTURE_LOST(wxkdKnob::OnCaptureLost)
-    EVT_SET_FOCUS(wxkdKnob::OnFocus)
-    EVT_KILL_FOCUS(wxkdKnob::OnFocus)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -64,6 +61,7 @@ wxkdKnob::wxkdKnob(wxWindow* parent, wxWindowID id, int min, int max, std::uint3
         return;
     }
     SetInitialSize(size);
+    BindPointerEvents();
 }
 
 void wxkdKnob::Draw(wxDC& target)
@@ -188,59 +186,19 @@ void wxkdKnob::OnMouse(wxMouseEvent& event)
         if (notches != 0)
             ChangeByUser(notches, true);
     }
-
-    if (event.LeftUp() && m_captured) {
-        if (HasCapture())
-            ReleaseMouse();
-        m_captured = false;
-        m_lastX = 0;
-        m_lastY = 0;
-    }
+    EndDragOnRelease(event);
 }
 
 void wxkdKnob::OnLeftDown(wxMouseEvent& event)
 {
-    SetFocus();
-    if (HasCapture())
-        ReleaseMouse();
-    CaptureMouse();
-    m_captured = true;
-    m_lastX = event.GetX();
-    m_lastY = event.GetY();
+    StartDrag(event.GetX(), event.GetY());
     const wxSize client = GetClientSize();
     ChangeByUser(m_model.ValueAtPoint(event.GetX(), event.GetY(), client.x, client.y), false);
 }
 
 void wxkdKnob::OnKeyDown(wxKeyEvent& event)
 {
-    switch (event.GetKeyCode()) {
-    case WXK_LEFT:
-    case WXK_DOWN:
-        ChangeByUser(-1, true);
-        break;
-    case WXK_UP:
-    case WXK_RIGHT:
-        ChangeByUser(+1, true);
-        break;
-    case WXK_TAB:
-        // Let keyboard users move on to the next control.
-        event.Skip();
-        break;
-    default:
-        break;
-    }
-}
-
-void wxkdKnob::OnCaptureLost(wxMouseCaptureLostEvent&)
-{
-    m_captured = false;
-}
-
-void wxkdKnob::OnFocus(wxFocusEvent& event)
-{
-    m_hasFocus = event.GetEventType() == wxEVT_SET_FOCUS;
-    Refresh();
-    event.Skip();
+    HandleArrowKey(event, [this](int step) { ChangeByUser(step, true); });
 }
 
 void wxkdKnob::ChangeByUser(int v, bool relative)

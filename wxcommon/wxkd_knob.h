@@ -8,13 +8,14 @@
 
 #include "wxkd_knob_model.h"
 #include "wxkd_panel.h"
+#include "wxkd_pointer_window.h"
 
 #include <cstdint>
 #include <wx/event.h>
 
 wxDECLARE_EVENT(wxEVT_KNOB_VALUE, wxCommandEvent);
 
-class wxkdKnob : public wxKDPanel
+class wxkdKnob : public wxkdPointerWindow<wxKDPanel>
 {
 public:
     // Draw modes: a frame of the shared filmstrip picture chosen by the
@@ -63,8 +64,6 @@ private:
     void OnMouse(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
-    void OnFocus(wxFocusEvent& event);
     void ChangeByUser(int v, bool relative);
     void SendValueEvent();
 
@@ -79,10 +78,6 @@ private:
     int m_rangeLow;
     int m_rangeHigh;
     bool m_showIndicator = true;
-    int m_lastX = -1;
-    int m_lastY = -1;
-    bool m_captured = false;
-    bool m_hasFocus = false;
 
     wxDECLARE_EVENT_TABLE();
 };
