@@ -177,6 +177,20 @@ TEST_F(KnobTest, KeysStopOrWrapAtTheEndsAndAlwaysSend)
     }
 }
 
+TEST_F(KnobTest, TabStillMovesTheFocusOnWhileOtherKeysAreSwallowed)
+{
+    wxkdKnob* knob = MakeKnob(10);
+    wxKeyEvent tab(wxEVT_KEY_DOWN);
+    tab.m_keyCode = WXK_TAB;
+    knob->GetEventHandler()->ProcessEvent(tab);
+    EXPECT_TRUE(tab.GetSkipped());
+    wxKeyEvent letter(wxEVT_KEY_DOWN);
+    letter.m_keyCode = 'A';
+    knob->GetEventHandler()->ProcessEvent(letter);
+    EXPECT_FALSE(letter.GetSkipped());
+    EXPECT_EQ(knob->GetValue(), 10);
+}
+
 TEST_F(KnobTest, OtherKeysAndCodeChangesSendNothing)
 {
     wxkdKnob* knob = MakeKnob(10);
