@@ -1,0 +1,210 @@
+#include "panel_painter.h"
+
+#include <algorithm>
+#include <memory>
+#include <wx/brush.h>
+#include <wx/graphics.h>
+#include <wx/log.h>
+#include <wx/pen.h>
+
+namespace {
+
+// A context that draws anti-aliased onto an image; the image receives the
+// drawing when the context is destroyed.
+std::unique_ptr<wxGraphicsContext> DrawingOn(wxImage& image)
+{
+    std::unique_ptr<wxGraphicsContext> context(wxGraphicsContext::Create(image));
+    if (context)
+        context->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+    return context;
+}
+
+void RoundedBox(wxGraphicsContext& context, double x, double y, double w, double h, int radius)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    if (radius > 0)
+        context.DrawRoundedRectangle(x, y, w, h, radius);
+    else
+        context.DrawRectangle(x, y, w, h);
+}
+
+}
+
+PanelPainter::PanelPainter()
+{
+    Reset();
+}
+
+bool PanelPainter::Reset()
+{
+    m_width = 0;
+    m_height = 0;
+    m_backgroundColour = wxColour(127, 127, 127, 255);
+    m_shadowColour = wxColour(0, 0, 0, 255);
+    m_borderColour = wxColour(0, 0, 0, 0);
+    m_cornerRadius = 8;
+    m_shadowX = 5;
+    m_shadowY = 4;
+    m_tileImage = wxImage();
+    m_resultImage = wxImage();
+    m_dirty = 0;
+    return true;
+}
+
+bool PanelPainter::SetTileFile(const wxString& fileName)
+{
+    // A missing tile is not the user's business: the panel simply shows no tile.
+    wxLogNull quiet;
+    wxImage tile;
+    if (!tile.LoadFile(fileName, wxBITMAP_TYPE_ANY) || !tile.IsOk()) {
+        Reset();
+        return false;
+    }
+    m_tileImage = tile;
+    MarkDirty();
+    return true;
+}
+
+bool PanelPainter::SetTileColour(const wxColour& colour, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    wxImage tile(width, height, false);
+    tile.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
+    m_tileImage = tile;
+    MarkDirty();
+    return true;
+}
+
+void PanelPainter::SetShape(int cornerRadius, int shadowX, int shadowY)
+{
+    m_cornerRadius = cornerRadius;
+    m_shadowX = shadowX;
+    m_shadowY = shadowY;
+    MarkDirty();
+}
+
+void PanelPainter::SetSize(unsigned int width, unsigned int height)
+{
+    m_width = width;
+    m_height = height;
+    MarkDirty();
+}
+
+void PanelPainter::SetBackgroundColour(const wxColour& colour)
+{
+    m_backgroundColour = colour;
+    MarkDirty();
+}
+
+void PanelPainter::SetShadowColour(const wxColour& colour)
+{
+    m_shadowColour = colour;
+    MarkDirty();
+}
+
+void PanelPainter::SetBorderColour(const wxColour& colour)
+{
+    m_borderColour = colour;
+    MarkDirty();
+}
+
+const wxBitmap& PanelPainter::GetBitmap()
+{
+    BuildIfDirty();
+    return m_resultBitmap;
+}
+
+const wxImage& PanelPainter::GetImage()
+{
+    BuildIfDirty();
+    return m_resultImage;
+}
+
+void PanelPainter::BuildIfDirty()
+{
+    if (m_dirty)
+        Build();
+}
+
+// Coverage of the box: white inside the rounded rectangle, black outside,
+// with anti-aliased grey along the curve.
+wxImage PanelPainter::DrawMask(int boxWidth, int boxHeight) const
+{
+    wxImage mask(static_cast<int>(m_width), static_cast<int>(m_height), true);
+    if (std::unique_ptr<wxGraphicsContext> context = DrawingOn(mask)) {
+        context->SetPen(*wxTRANSPARENT_PEN);
+        context->SetBrush(*wxWHITE_BRUSH);
+        RoundedBox(*context, 1, 1, boxWidth, boxHeight, m_cornerRadius);
+    }
+    return mask;
+}
+
+// The tile repeated over the whole size, opaque only where the mask covers it.
+// Without a tile the layer is fully transparent.
+wxImage PanelPainter::TileLayer(const wxImage& mask) const
+{
+    const int width = mask.GetWidth();
+    const int height = mask.GetHeight();
+    wxImage layer(width, height, true);
+    layer.InitAlpha();
+    unsigned char* alpha = layer.GetAlpha();
+    const int tileWidth = m_tileImage.IsOk() ? m_tileImage.GetWidth() : 0;
+    const int tileHeight = m_tileImage.IsOk() ? m_tileImage.GetHeight() : 0;
+    if (tileWidth <= 0 || tileHeight <= 0) {
+        std::fill(alpha, alpha + width * height, 0);
+        return layer;
+    }
+
+    const bool tileHasAlpha = m_tileImage.HasAlpha();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int tx = x % tileWidth;
+            const int ty = y % tileHeight;
+            layer.SetRGB(x, y, m_tileImage.GetRed(tx, ty), m_tileImage.GetGreen(tx, ty),
+                         m_tileImage.GetBlue(tx, ty));
+            const int coverage = mask.GetRed(x, y);
+            const int tileAlpha = tileHasAlpha ? m_tileImage.GetAlpha(tx, ty) : 255;
+            alpha[y * width + x] = static_cast<unsigned char>(coverage * tileAlpha / 255);
+        }
+    }
+    return layer;
+}
+
+bool PanelPainter::Build()
+{
+    if (m_width == 0 || m_height == 0)
+        return false;
+
+    const int width = static_cast<int>(m_width);
+    const int height = static_cast<int>(m_height);
+    const int boxWidth = width - m_shadowX - 2;
+    const int boxHeight = height - m_shadowY - 2;
+    const wxImage tiles = TileLayer(DrawMask(boxWidth, boxHeight));
+
+    // The result is opaque: the background colour's own alpha only blends it
+    // with the same colour, so every child cut from it matches its parent.
+    wxImage result(width, height, false);
+    result.SetRGB(wxRect(0, 0, width, height), m_backgroundColour.Red(),
+                  m_backgroundColour.Green(), m_backgroundColour.Blue());
+    if (std::unique_ptr<wxGraphicsContext> context = DrawingOn(result)) {
+        context->SetPen(wxPen(m_backgroundColour, 1));
+        context->SetBrush(wxBrush(m_backgroundColour));
+        context->DrawRectangle(0, 0, width, height);
+
+        context->SetPen(*wxTRANSPARENT_PEN);
+        context->SetBrush(wxBrush(m_shadowColour));
+        RoundedBox(*context, m_shadowX + 1, m_shadowY + 1, boxWidth, boxHeight, m_cornerRadius);
+
+        context->DrawBitmap(wxBitmap(tiles), 0, 0, width, height);
+
+        context->SetPen(wxPen(m_borderColour, 2));
+        context->SetBrush(*wxTRANSPARENT_BRUSH);
+        RoundedBox(*context, 1, 1, boxWidth, boxHeight, m_cornerRadius);
+    }
+    m_resultImage = result;
+    m_resultBitmap = wxBitmap(m_resultImage);
+    m_dirty = 0;
+    return true;
+}

@@ -1,0 +1,172 @@
+#include "widget_test_support.h"
+#include "wxkd_bitmap_button.h"
+#include "wxkd_button.h"
+#include "wxkd_gauge.h"
+#include "wxkd_knob.h"
+#include "wxkd_panel.h"
+#include "wxkd_static_text.h"
+
+namespace {
+
+const wxColour kBackground(0, 200, 0);
+
+wxBitmap Solid(const wxColour& colour, int width, int height)
+{
+    wxImage image(width, height);
+    image.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
+    return wxBitmap(image);
+}
+
+// Columns of the snapshot that hold any dark (text) pixel.
+std::pair<int, int> InkColumns(const wxImage& image)
+{
+    int first = image.GetWidth();
+    int last = -1;
+    for (int x = 0; x < image.GetWidth(); ++x)
+        for (int y = 0; y < image.GetHeight(); ++y)
+            if (image.GetRed(x, y) < 80 && image.GetGreen(x, y) < 80) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+using SkinnedControlsTest = WidgetTest;
+
+TEST_F(SkinnedControlsTest, BackgroundBitmapSwitchesToOwnPainting)
+{
+    auto* panel = new wxKDPanel(m_frame, 301, wxPoint(0, 0), wxSize(50, 20));
+    auto* button = new wxKDButton(m_frame, 891, "Scan", wxPoint(0, 30), wxSize(60, 20));
+    EXPECT_FALSE(panel->HasBackgroundBitmap());
+    EXPECT_EQ(panel->GetBackgroundStyle(), wxBG_STYLE_SYSTEM);
+    EXPECT_EQ(button->GetBackgroundStyle(), wxBG_STYLE_SYSTEM);
+
+    panel->SetBackgroundBitmap(Solid(kBackground, 50, 20));
+    button->SetBackgroundBitmap(Solid(kBackground, 60, 20));
+    EXPECT_TRUE(panel->HasBackgroundBitmap());
+    EXPECT_EQ(panel->GetBackgroundStyle(), wxBG_STYLE_PAINT);
+    EXPECT_EQ(button->GetBackgroundStyle(), wxBG_STYLE_PAINT);
+    EXPECT_EQ(panel->GetBackgroundBitmap().GetSize(), wxSize(50, 20));
+    EXPECT_EQ(panel->GetBackgroundBitmap().GetSubBitmap(wxRect(5, 5, 10, 10)).GetSize(), wxSize(10, 10));
+}
+
+TEST_F(SkinnedControlsTest, ControlsCanBeCreatedByClassName)
+{
+    for (const char* name : {"wxKDPanel", "wxKDStaticText", "wxKDBitmapButton", "wxKDButton"}) {
+        wxObject* object = wxCreateDynamicObject(name);
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_TRUE(object->IsKindOf(wxCLASSINFO(wxWindow))) << name;
+        delete object;
+    }
+}
+
+TEST_F(SkinnedControlsTest, StaticTextFillsItsBackgroundColourWithoutABitmap)
+{
+    auto* text = new wxKDStaticText(m_frame, wxID_ANY, "Smooth", wxPoint(0, 0), wxSize(80, 16),
+                                    wxST_NO_AUTORESIZE);
+    text->SetBackgroundColour(wxColour(0, 0, 200));
+    text->SetForegroundColour(*wxWHITE);
+    EXPECT_TRUE(PixelIs(Snapshot(*text), 79, 0, wxColour(0, 0, 200)));
+
+    text->SetBackgroundBitmap(wxBitmap());
+    EXPECT_TRUE(PixelIs(Snapshot(*text), 79, 0, wxColour(0, 0, 200))) << "an empty bitmap falls back";
+
+    text->SetBackgroundBitmap(Solid(kBackground, 80, 16));
+    EXPECT_TRUE(PixelIs(Snapshot(*text), 79, 0, kBackground));
+}
+
+TEST_F(SkinnedControlsTest, PaintedOnScreenStaticTextShowsItsBackgroundColourOrBitmap)
+{
+    auto* plain = new wxKDStaticText(m_frame, wxID_ANY, "", wxPoint(0, 0), wxSize(60, 16),
+                                     wxST_NO_AUTORESIZE);
+    plain->SetBackgroundColour(wxColour(0, 0, 200));
+    auto* skinned = new wxKDStaticText(m_frame, wxID_ANY, "", wxPoint(0, 20), wxSize(60, 16),
+                                       wxST_NO_AUTORESIZE);
+    skinned->SetBackgroundBitmap(Solid(kBackground, 60, 16));
+    const wxImage plainPixels = ScreenPixels(plain);
+    ASSERT_TRUE(plainPixels.IsOk());
+    EXPECT_TRUE(PixelIs(plainPixels, 30, 8, wxColour(0, 0, 200)));
+    EXPECT_TRUE(PixelIs(ScreenPixels(skinned), 30, 8, kBackground));
+}
+
+TEST_F(SkinnedControlsTest, PaintedOnScreenEachWidgetShowsItsOwnDrawing)
+{
+    auto* bare = new wxKDPanel(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(40, 40));
+    bare->SetBackgroundColour(wxColour(10, 20, 30));
+    auto* panel = new wxKDPanel(m_frame, wxID_ANY, wxPoint(50, 0), wxSize(40, 40));
+    panel->SetBackgroundBitmap(Solid(kBackground, 40, 40));
+    auto* button = new wxKDBitmapButton(m_frame, wxID_ANY, wxNullBitmap, wxPoint(100, 0), wxSize(15, 15));
+    button->SetBackgroundBitmap(Solid(kBackground, 15, 15));
+    auto* knob = new wxkdKnob(m_frame, wxID_ANY, 0, 127, static_cast<std::uint32_t>(-1), 240.0, 300.0, 127,
+                              *wxRED, false, false, 0, 0, *wxRED, *wxWHITE, wxPoint(0, 50), wxSize(54, 54));
+    knob->SetDrawMode(wxkdKnob::DRAW_VECTOR);
+    auto* gauge = new wxkdGauge(m_frame, wxID_ANY, 0, 255, 0, wxPoint(60, 50), wxSize(20, 100));
+
+    EXPECT_TRUE(PixelIs(ScreenPixels(bare), 20, 20, wxColour(10, 20, 30)))
+        << "a panel without a picture shows the system background in its colour";
+    EXPECT_TRUE(PixelIs(ScreenPixels(panel), 20, 20, kBackground));
+    EXPECT_TRUE(PixelIs(ScreenPixels(button), 7, 7, kBackground));
+    EXPECT_TRUE(PixelIs(ScreenPixels(knob), 27, 9, wxColour(255, 153, 0), 8)) << "value arc at the top";
+    EXPECT_TRUE(PixelIs(ScreenPixels(gauge), 10, 50, wxColour(51, 253, 155)));
+}
+
+TEST_F(SkinnedControlsTest, StaticTextAlignsItsLabelByStyle)
+{
+    struct Case { long align; bool inLeftHalf; bool inRightHalf; };
+    const Case cases[] = {{wxALIGN_LEFT, true, false}, {wxALIGN_RIGHT, false, true},
+                          {wxALIGN_CENTRE_HORIZONTAL, true, true}};
+    for (const Case& c : cases) {
+        auto* text = new wxKDStaticText(m_frame, wxID_ANY, "Depth", wxPoint(0, 0), wxSize(200, 16),
+                                        wxST_NO_AUTORESIZE | c.align);
+        text->SetBackgroundBitmap(Solid(*wxWHITE, 200, 16));
+        text->SetForegroundColour(*wxBLACK);
+        const auto [first, last] = InkColumns(Snapshot(*text));
+        ASSERT_LE(first, last) << "some text drawn";
+        EXPECT_EQ(first < 100, c.inLeftHalf) << c.align;
+        EXPECT_EQ(last >= 100, c.inRightHalf) << c.align;
+        if (c.align == wxALIGN_RIGHT) {
+            EXPECT_GE(last, 190);
+        }
+        text->Destroy();
+    }
+}
+
+TEST_F(SkinnedControlsTest, BitmapButtonDrawsBackgroundThenPictureWithItsMask)
+{
+    wxBitmap picture = Solid(wxColour(200, 0, 0), 15, 15);
+    wxImage masked = picture.ConvertToImage();
+    masked.SetRGB(wxRect(0, 0, 5, 15), 1, 2, 3);
+    masked.SetMaskColour(1, 2, 3);
+    auto* button = new wxKDBitmapButton(m_frame, 304, wxBitmap(masked), wxPoint(0, 0), wxSize(15, 15));
+    button->SetBackgroundBitmap(Solid(kBackground, 15, 15));
+    EXPECT_TRUE(button->GetLabel().empty());
+    wxImage image = Snapshot(*button);
+    EXPECT_TRUE(PixelIs(image, 2, 7, kBackground)) << "masked part shows the background";
+    EXPECT_TRUE(PixelIs(image, 10, 7, wxColour(200, 0, 0)));
+
+    button->SetBitmapLabel(wxBitmap());
+    image = Snapshot(*button);
+    EXPECT_TRUE(PixelIs(image, 10, 7, kBackground)) << "an invalid picture draws only the background";
+}
+
+TEST_F(SkinnedControlsTest, BitmapButtonClickSendsButtonEventAndKeepsItsPicture)
+{
+    Record(wxEVT_BUTTON);
+    auto* button = new wxKDBitmapButton(m_frame, 306, Solid(wxColour(200, 0, 0), 15, 15),
+                                        wxPoint(0, 0), wxSize(15, 15));
+    button->SetBitmapPressed(Solid(wxColour(0, 0, 200), 15, 15));
+    SendMouse(button, wxEVT_LEFT_DOWN, 7, 7, kLeftHeld);
+    EXPECT_TRUE(PixelIs(Snapshot(*button), 7, 7, wxColour(200, 0, 0))) << "pressed looks the same";
+    SendMouse(button, wxEVT_LEFT_UP, 7, 7);
+    ASSERT_EQ(m_events.size(), 1u);
+    EXPECT_EQ(m_events[0].id, 306);
+    EXPECT_EQ(m_events[0].source, button);
+
+    SendMouse(button, wxEVT_LEFT_DOWN, 7, 7, kLeftHeld);
+    SendMouse(button, wxEVT_LEFT_UP, 40, 7);
+    EXPECT_EQ(m_events.size(), 1u) << "released outside: no click";
+    SendKey(button, WXK_SPACE);
+    EXPECT_EQ(m_events.size(), 2u);
+}
+
+}

@@ -1,0 +1,43 @@
+// The background picture every skinned control carries: the piece of its
+// parent's painted background that lies under it, drawn first so the control
+// blends into the panel instead of showing the system's grey.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/dc.h>
+
+template <class Base>
+class wxKDBackgroundBitmap : public Base
+{
+public:
+    using Base::Base;
+
+    // Replaces the background picture as a whole. From now on the control
+    // paints its background itself, so the system no longer erases it.
+    void SetBackgroundBitmap(const wxBitmap& bitmap)
+    {
+        m_backgroundBitmap = bitmap;
+        m_hasBackgroundBitmap = true;
+        this->SetBackgroundStyle(wxBG_STYLE_PAINT);
+        this->Refresh();
+    }
+
+    wxBitmap& GetBackgroundBitmap() { return m_backgroundBitmap; }
+    const wxBitmap& GetBackgroundBitmap() const { return m_backgroundBitmap; }
+    bool HasBackgroundBitmap() const { return m_hasBackgroundBitmap; }
+
+protected:
+    // Draws the picture at the top-left corner, without mask. Returns false
+    // when there is none, or it is empty, so the caller fills the background.
+    bool DrawBackgroundBitmap(wxDC& dc) const
+    {
+        if (!m_hasBackgroundBitmap || !m_backgroundBitmap.IsOk()
+            || m_backgroundBitmap.GetWidth() <= 0 || m_backgroundBitmap.GetHeight() <= 0)
+            return false;
+        dc.DrawBitmap(m_backgroundBitmap, 0, 0, false);
+        return true;
+    }
+
+    wxBitmap m_backgroundBitmap;
+    bool m_hasBackgroundBitmap = false;
+};

@@ -1,0 +1,28 @@
+// A label drawn by us over its background picture (or its background colour),
+// so it never shows the system's grey and never flickers. It is built on the
+// generic static text because native labels receive no paint events on GTK.
+#pragma once
+
+#include "wxkd_background_bitmap.h"
+
+#include <wx/generic/stattextg.h>
+
+class wxKDStaticText : public wxKDBackgroundBitmap<wxGenericStaticText>
+{
+public:
+    wxKDStaticText() = default;
+    wxKDStaticText(wxWindow* parent, wxWindowID id, const wxString& label,
+                   const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                   long style = 0, const wxString& name = wxStaticTextNameStr);
+    ~wxKDStaticText() override = default;
+
+    // Paints the control onto any device context: what the paint handler draws.
+    void Draw(wxDC& dc);
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnEraseBackground(wxEraseEvent& event);
+
+    wxDECLARE_DYNAMIC_CLASS(wxKDStaticText);
+    wxDECLARE_EVENT_TABLE();
+};
