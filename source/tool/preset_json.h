@@ -5,17 +5,10 @@
 // number (and back), so no byte is lost.
 #pragma once
 
-#include "preset.h"
-#include "window_layout.h"
+#include "preset_file.h"
 
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
-
-struct PresetFile {
-    Preset preset;
-    std::optional<WindowLayout> layout;
-};
 
 // A name's bytes as UTF-8 text, byte n as U+00nn.
 std::string NameToText(const std::string& bytes);

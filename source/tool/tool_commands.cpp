@@ -40,24 +40,19 @@ const char* const kOverview =
     "Add --help to a command for its details. On bad input gyusb-tool prints one\n"
     "line on standard error, writes no file and exits with status 1.\n";
 
-PresetFile ReadPresetFile(const std::string& path)
+PresetFile ReadPresetFileAt(const std::string& path)
 {
     std::istringstream in(ReadFileWhole(path));
     PresetFile file;
-    if (file.preset.ReadStream(in) != 1)
+    if (!ReadPresetFile(in, file))
         throw ToolError(path + ": not a preset file, or damaged");
-    WindowLayout layout;
-    if (ReadWindowLayout(in, layout))
-        file.layout = layout;
     return file;
 }
 
 std::string PresetFileBytes(const PresetFile& file)
 {
     std::ostringstream out;
-    file.preset.WriteStream(out);
-    if (file.layout)
-        WriteWindowLayout(out, *file.layout);
+    WritePresetFile(out, file);
     return out.str();
 }
 
@@ -105,12 +100,12 @@ long ParseLength(const std::string& text)
 
 void ShowPreset(const Args& args, std::istream&, std::ostream& out)
 {
-    PrintPreset(out, ReadPresetFile(args[0]));
+    PrintPreset(out, ReadPresetFileAt(args[0]));
 }
 
 void ExportPreset(const Args& args, std::istream&, std::ostream& out)
 {
-    out << PresetToJson(ReadPresetFile(args[0])).dump(2) << "\n";
+    out << PresetToJson(ReadPresetFileAt(args[0])).dump(2) << "\n";
 }
 
 void ImportPreset(const Args& args, std::istream& in, std::ostream&)

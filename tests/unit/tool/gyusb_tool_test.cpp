@@ -1,4 +1,5 @@
 #include "new_preset.h"
+#include "preset_file.h"
 #include "tool_commands.h"
 
 #include <algorithm>
@@ -33,12 +34,10 @@ void Spit(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string PresetBytes(const Preset& preset, const WindowLayout* layout)
+std::string PresetBytes(const Preset& preset, std::optional<WindowLayout> layout)
 {
     std::ostringstream out;
-    preset.WriteStream(out);
-    if (layout)
-        WriteWindowLayout(out, *layout);
+    WritePresetFile(out, {preset, layout});
     return out.str();
 }
 
@@ -111,7 +110,7 @@ TEST_F(GyusbTool, NewWritesTheEditorsPresetAndLayout)
     ASSERT_EQ(Tool({"preset", "new", Path("new.gys")}).status, 0);
     const WindowLayout layout = MakeNewPresetLayout();
     const std::string bytes = Slurp(Path("new.gys"));
-    EXPECT_EQ(bytes, PresetBytes(MakeNewPreset(), &layout));
+    EXPECT_EQ(bytes, PresetBytes(MakeNewPreset(), layout));
     const std::string block("SYST\x00\x01\x03\x01\x03\x01\x01\x01\x01\x06\x01\x00\x00\x00\x00\x00"
                             "\x01\x0A\x01\x00\x01\x00\x00\x00\x00\x00\x00\x00", 32);
     ASSERT_GE(bytes.size(), 32u);
@@ -124,16 +123,16 @@ TEST_F(GyusbTool, ExportThenImportGivesTheSameBytes)
     WindowLayout twoSections = fresh;
     twoSections.sectionCount = 2;
     const WindowLayout wide = MakeWindowLayout(0, 5, {1, 0, 1, 0, 1, 0, 1, 1}, {0, 9, 0});
-    ExpectRoundTrip("new preset", PresetBytes(MakeNewPreset(), &fresh));
-    ExpectRoundTrip("preset with no modules", PresetBytes(Preset(), nullptr));
-    ExpectRoundTrip("no layout block", PresetBytes(MakeNewPreset(), nullptr));
-    ExpectRoundTrip("layout with two sections", PresetBytes(MakeNewPreset(), &twoSections));
-    ExpectRoundTrip("extra records, every MIDI type, wide layout", PresetBytes(PresetWithExtraRecords(), &wide));
+    ExpectRoundTrip("new preset", PresetBytes(MakeNewPreset(), fresh));
+    ExpectRoundTrip("preset with no modules", PresetBytes(Preset(), std::nullopt));
+    ExpectRoundTrip("no layout block", PresetBytes(MakeNewPreset(), std::nullopt));
+    ExpectRoundTrip("layout with two sections", PresetBytes(MakeNewPreset(), twoSections));
+    ExpectRoundTrip("extra records, every MIDI type, wide layout", PresetBytes(PresetWithExtraRecords(), wide));
 }
 
 TEST_F(GyusbTool, ExportNamesFieldsWithoutPrefix)
 {
-    Spit(Path("p.gys"), PresetBytes(PresetWithExtraRecords(), nullptr));
+    Spit(Path("p.gys"), PresetBytes(PresetWithExtraRecords(), std::nullopt));
     const ToolRun run = Tool({"preset", "export", Path("p.gys")});
     ASSERT_EQ(run.status, 0);
     const auto json = nlohmann::json::parse(run.out);
@@ -148,7 +147,7 @@ TEST_F(GyusbTool, ExportNamesFieldsWithoutPrefix)
 
 TEST_F(GyusbTool, ShowDescribesThePreset)
 {
-    Spit(Path("p.gys"), PresetBytes(PresetWithExtraRecords(), nullptr));
+    Spit(Path("p.gys"), PresetBytes(PresetWithExtraRecords(), std::nullopt));
     const ToolRun run = Tool({"preset", "show", Path("p.gys")});
     ASSERT_EQ(run.status, 0);
     for (const char* text : {"Preset \"my frist GY preset\"", "Axes (5):", "  4  \"Roll\"",
@@ -161,7 +160,7 @@ TEST_F(GyusbTool, ShowDescribesThePreset)
 
 TEST_F(GyusbTool, BadInputIsOneLineAndWritesNothing)
 {
-    Spit(Path("new.gys"), PresetBytes(MakeNewPreset(), nullptr));
+    Spit(Path("new.gys"), PresetBytes(MakeNewPreset(), std::nullopt));
     const std::string good = Tool({"preset", "export", Path("new.gys")}).out;
     const auto edited = [&good](const std::string& from, const std::string& to) {
         std::string text = good;
@@ -170,7 +169,7 @@ TEST_F(GyusbTool, BadInputIsOneLineAndWritesNothing)
         return text.replace(at, from.size(), to);
     };
     Spit(Path("not-a-preset.gys"), "hello, world\n");
-    Spit(Path("cut.gys"), PresetBytes(MakeNewPreset(), nullptr).substr(0, 200));
+    Spit(Path("cut.gys"), PresetBytes(MakeNewPreset(), std::nullopt).substr(0, 200));
     Spit(Path("not-hex.hex"), "hello\n");
     const std::string manyAxes = "{\"name\": \"\", \"axes\": [" + [] {
         std::string list;
