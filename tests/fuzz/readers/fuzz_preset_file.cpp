@@ -1,8 +1,7 @@
 // A preset file as the editor loads it: the preset record, then the
 // window-layout block applied to a window of 3/6/10 panels. Whatever was read
 // must be written back to bytes that read the same.
-#include "preset.h"
-#include "window_layout.h"
+#include "preset_file.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,18 +25,13 @@ public:
     void Relayout() override {}
 };
 
-void CheckRewrite(const Preset& preset, const WindowLayout* layout)
+void CheckRewrite(const PresetFile& file)
 {
     std::ostringstream out;
-    preset.WriteStream(out);
-    if (layout)
-        WriteWindowLayout(out, *layout);
+    WritePresetFile(out, file);
     std::istringstream in(out.str());
-    Preset again;
-    if (again.ReadStream(in) != 1 || again != preset)
-        std::abort();
-    WindowLayout layoutAgain;
-    if (layout && (!ReadWindowLayout(in, layoutAgain) || layoutAgain != *layout))
+    PresetFile again;
+    if (!ReadPresetFile(in, again) || again.preset != file.preset || again.layout != file.layout)
         std::abort();
 }
 
@@ -46,15 +40,13 @@ void CheckRewrite(const Preset& preset, const WindowLayout* layout)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    Preset preset;
-    if (preset.ReadStream(in) != 1)
+    PresetFile file;
+    if (!ReadPresetFile(in, file))
         return 0;
-    WindowLayout layout;
-    const bool hasLayout = ReadWindowLayout(in, layout);
-    if (hasLayout) {
+    if (file.layout) {
         EditorPanels panels;
-        ApplyWindowLayout(layout, panels);
+        ApplyWindowLayout(*file.layout, panels);
     }
-    CheckRewrite(preset, hasLayout ? &layout : nullptr);
+    CheckRewrite(file);
     return 0;
 }

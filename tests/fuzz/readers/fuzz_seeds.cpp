@@ -4,6 +4,7 @@
 #include "module_midi.h"
 #include "module_process.h"
 #include "new_preset.h"
+#include "preset_file.h"
 
 #include <filesystem>
 #include <fstream>
@@ -20,12 +21,10 @@ void WriteSeed(const fs::path& folder, const std::string& name, const std::strin
     std::ofstream(folder / name, std::ios::binary) << bytes;
 }
 
-std::string PresetFile(const Preset& preset, const WindowLayout* layout)
+std::string PresetFileBytes(const Preset& preset, std::optional<WindowLayout> layout)
 {
     std::ostringstream out;
-    preset.WriteStream(out);
-    if (layout)
-        WriteWindowLayout(out, *layout);
+    WritePresetFile(out, {preset, layout});
     return out.str();
 }
 
@@ -61,9 +60,9 @@ void WritePresetSeeds(const fs::path& folder)
 {
     const Preset fresh = MakeNewPreset();
     const WindowLayout freshLayout = MakeNewPresetLayout();
-    WriteSeed(folder, "new-preset.gys", PresetFile(fresh, &freshLayout));
-    WriteSeed(folder, "record-only.gys", PresetFile(fresh, nullptr));
-    WriteSeed(folder, "empty.gys", PresetFile(Preset(), nullptr));
+    WriteSeed(folder, "new-preset.gys", PresetFileBytes(fresh, freshLayout));
+    WriteSeed(folder, "record-only.gys", PresetFileBytes(fresh, std::nullopt));
+    WriteSeed(folder, "empty.gys", PresetFileBytes(Preset(), std::nullopt));
 
     Preset varied = fresh;
     const std::vector<ModuleMidi> midis = MidiVariety();
@@ -72,11 +71,11 @@ void WritePresetSeeds(const fs::path& folder)
         *varied.GetMidi(k) = midis[k];
     varied.SetProcessCount(8);
     const WindowLayout wide = MakeWindowLayout(0, 4, {1, 0, 1, 0, 1, 0, 1, 1}, {0, 1});
-    WriteSeed(folder, "varied-eight-process-panels.gys", PresetFile(varied, &wide));
+    WriteSeed(folder, "varied-eight-process-panels.gys", PresetFileBytes(varied, wide));
 
     WindowLayout twoSections = freshLayout;
     twoSections.sectionCount = 2;
-    WriteSeed(folder, "two-sections.gys", PresetFile(fresh, &twoSections));
+    WriteSeed(folder, "two-sections.gys", PresetFileBytes(fresh, twoSections));
 }
 
 std::string HexLine(int count, int address, int type, const std::vector<int>& data)

@@ -84,3 +84,24 @@ TEST(Strings, ConvertBytesAndNarrowWideText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReadString, AppendsAndStopsAtTheEnd)
+{
+    struct Case { std::string in; unsigned count; std::string expected; bool fails; };
+    const Case cases[] = {
+        {"abcdef", 3, "xabc", false},
+        {"ab", 5, "xab", true},
+        {"ab", 0, "x", false},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.in);
+        std::string text = "x";
+        EXPECT_EQ(ReadString(in, text, c.count), 1);
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(in.fail(), c.fails) << c.in << "/" << c.count;
+    }
+}
+
+} // namespace

@@ -1,9 +1,11 @@
-// Byte tables for the format tests, written as hex text ("50 52 4F 43").
+// Byte tables for the format tests, written as hex text ("50 52 4F 43"),
+// and the file form of a record to compare them with.
 #pragma once
 
 #include "byte_stream.h"
 
 #include <cstdio>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -45,4 +47,13 @@ inline std::string ToHex(const std::string& bytes)
 inline std::string ToHex(const DataVector& bytes)
 {
     return ToHex(std::string(bytes.begin(), bytes.end()));
+}
+
+// The file form a record writes.
+template <typename Record>
+std::string FileForm(const Record& record)
+{
+    std::ostringstream out;
+    record.WriteStream(out);
+    return out.str();
 }

@@ -8,13 +8,6 @@
 
 namespace {
 
-std::string FileForm(const ModuleMidi& midi)
-{
-    std::ostringstream out;
-    midi.WriteStream(out);
-    return out.str();
-}
-
 DataVector DeviceForm(const ModuleMidi& midi)
 {
     DataVector bytes(20, 0xEE);

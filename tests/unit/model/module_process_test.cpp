@@ -6,13 +6,6 @@
 
 namespace {
 
-std::string FileForm(const ModuleProcess& process)
-{
-    std::ostringstream out;
-    process.WriteStream(out);
-    return out.str();
-}
-
 DataVector DeviceForm(const ModuleProcess& process)
 {
     DataVector bytes{0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};

@@ -7,13 +7,6 @@
 
 namespace {
 
-std::string FileForm(const Preset& preset)
-{
-    std::ostringstream out;
-    preset.WriteStream(out);
-    return out.str();
-}
-
 int Read(Preset& preset, const std::string& bytes)
 {
     std::istringstream in(bytes);

@@ -1,5 +1,6 @@
 #include "hex_bytes.h"
 #include "new_preset.h"
+#include "preset_file.h"
 #include "window_layout.h"
 
 #include <gtest/gtest.h>
@@ -113,13 +114,21 @@ TEST(WindowLayout, PresetFileIsRecordThenBlockOnOneStream)
     const std::string whole = out.str();
     EXPECT_EQ(ToHex(whole.substr(recordOnly.size())), ToHex(Hex(kNewPresetLayout)));
 
-    for (const std::string& file : {whole, recordOnly}) {
-        std::istringstream in(file);
-        Preset preset;
-        ASSERT_EQ(preset.ReadStream(in), 1);
-        WindowLayout layout;
-        EXPECT_EQ(ReadWindowLayout(in, layout), file == whole);
+    for (const std::string& bytes : {whole, recordOnly}) {
+        std::istringstream in(bytes);
+        PresetFile file;
+        file.layout = WindowLayout();
+        ASSERT_TRUE(ReadPresetFile(in, file));
+        EXPECT_EQ(file.preset, MakeNewPreset());
+        EXPECT_EQ(file.layout.has_value(), bytes == whole);
+        if (file.layout) {
+            EXPECT_EQ(*file.layout, MakeNewPresetLayout());
+        }
     }
+    std::istringstream damaged("GYPR\x01\x01");
+    PresetFile file;
+    EXPECT_FALSE(ReadPresetFile(damaged, file));
+    EXPECT_FALSE(file.layout.has_value());
 }
 
 } // namespace

@@ -1,0 +1,223 @@
+#include "tool_commands.h"
+
+#include "hex_image.h"
+#include "new_preset.h"
+#include "output_file.h"
+#include "preset_json.h"
+#include "preset_text.h"
+#include "tool_error.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct Command {
+    std::size_t minArgs;
+    std::size_t maxArgs;
+    const char* usage;
+    const char* help;
+    std::function<void(const Args&, std::istream&, std::ostream&)> run;
+};
+
+const char* const kOverview =
+    "gyusb-tool: inspect, convert and create preset files (.gys) and check firmware files.\n"
+    "\n"
+    "Usage:\n"
+    "  gyusb-tool preset show FILE            print the preset for a person\n"
+    "  gyusb-tool preset export FILE          print the preset as JSON\n"
+    "  gyusb-tool preset import JSON OUT      write a preset file from JSON\n"
+    "  gyusb-tool preset new OUT              write the editor's new preset\n"
+    "  gyusb-tool hex image FILE OUT          write a firmware file's image as binary\n"
+    "  gyusb-tool hex checksum FILE [LENGTH]  print the firmware image checksum\n"
+    "\n"
+    "Add --help to a command for its details. On bad input gyusb-tool prints one\n"
+    "line on standard error, writes no file and exits with status 1.\n";
+
+PresetFile ReadPresetFileAt(const std::string& path)
+{
+    std::istringstream in(ReadFileWhole(path));
+    PresetFile file;
+    if (!ReadPresetFile(in, file))
+        throw ToolError(path + ": not a preset file, or damaged");
+    return file;
+}
+
+std::string PresetFileBytes(const PresetFile& file)
+{
+    std::ostringstream out;
+    WritePresetFile(out, file);
+    return out.str();
+}
+
+std::string ReadInput(const std::string& path, std::istream& in)
+{
+    if (path != "-")
+        return ReadFileWhole(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+PresetFile PresetFromJsonText(const std::string& source, const std::string& text)
+{
+    try {
+        return PresetFromJson(nlohmann::ordered_json::parse(text));
+    } catch (const nlohmann::json::exception& error) {
+        throw ToolError(source + ": " + error.what());
+    } catch (const ToolError& error) {
+        throw ToolError(source + ": " + error.what());
+    }
+}
+
+FirmwareImage ReadFirmware(const std::string& path)
+{
+    FirmwareImage image;
+    if (!ReadHexImage(path, image))
+        throw ToolError("cannot read " + path);
+    if (image.empty())
+        throw ToolError(path + ": no 16-byte data records, not a firmware file");
+    return image;
+}
+
+long ParseLength(const std::string& text)
+{
+    std::size_t used = 0;
+    long length = -1;
+    try {
+        length = std::stol(text, &used, 0);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || length < 0)
+        throw ToolError("LENGTH must be a number of bytes, not \"" + text + "\"");
+    return length;
+}
+
+void ShowPreset(const Args& args, std::istream&, std::ostream& out)
+{
+    PrintPreset(out, ReadPresetFileAt(args[0]));
+}
+
+void ExportPreset(const Args& args, std::istream&, std::ostream& out)
+{
+    out << PresetToJson(ReadPresetFileAt(args[0])).dump(2) << "\n";
+}
+
+void ImportPreset(const Args& args, std::istream& in, std::ostream&)
+{
+    const PresetFile file = PresetFromJsonText(args[0], ReadInput(args[0], in));
+    WriteFileWhole(args[1], PresetFileBytes(file));
+}
+
+void NewPreset(const Args& args, std::istream&, std::ostream&)
+{
+    WriteFileWhole(args[0], PresetFileBytes({MakeNewPreset(), MakeNewPresetLayout()}));
+}
+
+void WriteImage(const Args& args, std::istream&, std::ostream&)
+{
+    const FirmwareImage image = ReadFirmware(args[0]);
+    WriteFileWhole(args[1], std::string(image.begin(), image.end()));
+}
+
+void PrintChecksum(const Args& args, std::istream&, std::ostream& out)
+{
+    const long length = args.size() > 1 ? ParseLength(args[1]) : kFirmwareChecksumLength;
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", ImageChecksum(ReadFirmware(args[0]), length));
+    out << text << "\n";
+}
+
+const std::map<std::string, Command>& Commands()
+{
+    static const std::map<std::string, Command> commands = {
+        {"preset show", {1, 1, "gyusb-tool preset show FILE",
+                         "Prints the preset in FILE for a person: its name, axes, Process and MIDI\n"
+                         "modules (channels counted from 1) and the window layout stored with it.\n",
+                         ShowPreset}},
+        {"preset export", {1, 1, "gyusb-tool preset export FILE",
+                           "Prints the preset in FILE as JSON on standard output: every record and\n"
+                           "every field the file holds, keyed by field name (\"calibration\",\n"
+                           "\"inputProcess\", \"aNumber\", ...), and the window layout under \"layout\"\n"
+                           "when the file has one. Names are text; each byte is the character of the\n"
+                           "same number (Latin-1).\n",
+                           ExportPreset}},
+        {"preset import", {2, 2, "gyusb-tool preset import JSON OUT",
+                           "Writes the preset described by JSON (as `preset export` prints it; \"-\"\n"
+                           "reads standard input) to the preset file OUT, with its window layout when\n"
+                           "the JSON has one. A MIDI module lists the fields of its own types only.\n"
+                           "Values outside what the file can hold are refused, and OUT is left as it was.\n",
+                           ImportPreset}},
+        {"preset new", {1, 1, "gyusb-tool preset new OUT",
+                        "Writes the preset the editor starts with, and the window layout the editor\n"
+                        "saves with it, to the preset file OUT.\n",
+                        NewPreset}},
+        {"hex image", {2, 2, "gyusb-tool hex image FILE OUT",
+                       "Writes the firmware image of the Intel HEX file FILE to OUT as binary: the\n"
+                       "data of its 16-byte records in file order, as the editor sends it to the\n"
+                       "receiver.\n",
+                       WriteImage}},
+        {"hex checksum", {1, 2, "gyusb-tool hex checksum FILE [LENGTH]",
+                          "Prints the 16-bit sum of the first LENGTH bytes of FILE's firmware image\n"
+                          "as 0x%04X, the checksum the receiver reports after an update. LENGTH is\n"
+                          "24560 when not given (decimal, or hexadecimal with 0x).\n",
+                          PrintChecksum}},
+    };
+    return commands;
+}
+
+bool IsHelp(const std::string& arg)
+{
+    return arg == "--help" || arg == "-h";
+}
+
+bool AsksForHelp(const Args& args)
+{
+    return std::any_of(args.begin(), args.end(), IsHelp);
+}
+
+// "gyusb-tool --help" and "gyusb-tool preset --help".
+bool AsksForOverview(const Args& args)
+{
+    return (!args.empty() && IsHelp(args[0])) || (args.size() > 1 && IsHelp(args[1]));
+}
+
+const Command& FindCommand(const Args& args)
+{
+    const std::string name = args.size() >= 2 ? args[0] + " " + args[1] : args.empty() ? "" : args[0];
+    const auto found = Commands().find(name);
+    if (found == Commands().end())
+        throw ToolError(args.empty() ? "missing command (see gyusb-tool --help)"
+                                     : "unknown command \"" + name + "\" (see gyusb-tool --help)");
+    return found->second;
+}
+
+} // namespace
+
+int RunTool(const Args& args, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    try {
+        if (AsksForOverview(args)) {
+            out << kOverview;
+            return 0;
+        }
+        const Command& command = FindCommand(args);
+        const Args operands(args.begin() + 2, args.end());
+        if (AsksForHelp(operands)) {
+            out << "Usage: " << command.usage << "\n\n" << command.help;
+            return 0;
+        }
+        if (operands.size() < command.minArgs || operands.size() > command.maxArgs)
+            throw ToolError("usage: " + std::string(command.usage));
+        command.run(operands, in, out);
+        return 0;
+    } catch (const ToolError& error) {
+        err << "gyusb-tool: " << error.what() << "\n";
+        return 1;
+    }
+}
