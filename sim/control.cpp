@@ -1,0 +1,113 @@
+// The control API of gysim.h over the one simulation.
+#include "gysim.h"
+#include "simulator.h"
+
+namespace gysim {
+namespace {
+
+// Runs `action` on the receiver with `path`, brought up to date, under the lock.
+template <typename Action>
+bool WithReceiver(const std::string& path, Action action) {
+  auto& sim = Simulator::Instance();
+  auto lock = sim.Lock();
+  sim.MarkConfigured();
+  sim.CatchUpAll();
+  SimReceiver* r = sim.Find(path);
+  if (r == nullptr) return false;
+  action(*r, sim.NowUs());
+  return true;
+}
+
+} // namespace
+
+bool AddReceiver(const ReceiverConfig& config) {
+  auto& sim = Simulator::Instance();
+  auto lock = sim.Lock();
+  sim.MarkConfigured();
+  sim.CatchUpAll();
+  return sim.Add(config);
+}
+
+bool RemoveReceiver(const std::string& path) {
+  auto& sim = Simulator::Instance();
+  auto lock = sim.Lock();
+  sim.MarkConfigured();
+  return sim.Remove(path);
+}
+
+bool Unplug(const std::string& path) {
+  return WithReceiver(path, [](SimReceiver& r, std::int64_t) { r.Unplug(); });
+}
+
+bool Replug(const std::string& path) {
+  return WithReceiver(path, [](SimReceiver& r, std::int64_t) { r.Replug(); });
+}
+
+bool SetFaults(const std::string& path, unsigned faults) {
+  return WithReceiver(path, [&](SimReceiver& r, std::int64_t) { r.SetFaults(faults); });
+}
+
+bool SetRingOn(const std::string& path, bool on) {
+  return WithReceiver(path, [&](SimReceiver& r, std::int64_t) { r.SetRingOn(on); });
+}
+
+bool SetFirmwareVersion(const std::string& path, int major, int minor) {
+  return WithReceiver(path, [&](SimReceiver& r, std::int64_t) { r.SetFirmwareVersion(major, minor); });
+}
+
+bool SetMonitorRate(const std::string& path, double reportsPerSecond) {
+  if (!(reportsPerSecond > 0 && reportsPerSecond <= kMaxMonitorRate)) return false;
+  return WithReceiver(path, [&](SimReceiver& r, std::int64_t now) { r.SetMonitorRate(reportsPerSecond, now); });
+}
+
+std::vector<Report> SentReports(const std::string& path) {
+  std::vector<Report> reports;
+  WithReceiver(path, [&](SimReceiver& r, std::int64_t) { reports = r.SentReports(); });
+  return reports;
+}
+
+bool ClearSentReports(const std::string& path) {
+  return WithReceiver(path, [](SimReceiver& r, std::int64_t) { r.ClearSentReports(); });
+}
+
+std::optional<ReceiverState> State(const std::string& path) {
+  std::optional<ReceiverState> state;
+  WithReceiver(path, [&](SimReceiver& r, std::int64_t now) { state = r.Snapshot(now); });
+  return state;
+}
+
+void Reset() {
+  auto& sim = Simulator::Instance();
+  auto lock = sim.Lock();
+  sim.Reset();
+}
+
+void UseManualClock() {
+  auto& sim = Simulator::Instance();
+  auto lock = sim.Lock();
+  sim.MarkConfigured();
+  sim.CatchUpAll();
+  sim.UseManualClock();
+}
+
+void AdvanceClock(int milliseconds) {
+  auto& sim = Simulator::Instance();
+  auto lock = sim.Lock();
+  sim.MarkConfigured();
+  sim.AdvanceClock(static_cast<std::int64_t>(milliseconds) * 1000);
+}
+
+std::int64_t NowMs() {
+  auto& sim = Simulator::Instance();
+  auto lock = sim.Lock();
+  return sim.NowUs() / 1000;
+}
+
+bool ConfigureFromText(const std::string& text, std::string* error) {
+  auto& sim = Simulator::Instance();
+  auto lock = sim.Lock();
+  sim.MarkConfigured();
+  return sim.Configure(text, error);
+}
+
+} // namespace gysim

@@ -1,0 +1,184 @@
+// Control of the simulated receivers behind the hidapi-compatible library.
+//
+// The library libgyusb-sim.so exports the hidapi calls the editor makes, backed
+// by simulated receiver sticks. Tests use this header to set the sticks up,
+// break them on demand and look at what they were sent; the editor itself never
+// includes it.
+//
+// Error contract: every function that names a receiver by path returns false
+// (or an empty optional) when no receiver has that path, and changes nothing.
+// Nothing here throws for expected failures. All functions are thread-safe
+// (one lock guards the whole simulation).
+//
+// Setup: the first hidapi call configures the receivers from the environment
+// variable GYUSB_SIM (see ConfigureFromText) unless a function of this header
+// was called before. Tests therefore start with Reset(), which leaves no
+// receiver at all, and add what they need.
+//
+// Time: answers that come later (erase all, flash erase, the return after a
+// reset) and the monitor streams are produced from the clock when a hidapi or
+// control call looks at the receiver; no thread runs in the background. The
+// clock is real time unless UseManualClock() was called; with the manual clock
+// time moves only through AdvanceClock, and blocking reads never wait.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gysim {
+
+constexpr int kReportLength = 39;       // output: report id 0 + 38 bytes; input: 39 bytes
+constexpr int kProcessModules = 6;
+constexpr int kMidiModules = 10;
+constexpr int kAxes = 3;
+constexpr int kPresetSlots = 128;
+constexpr int kInputBufferReports = 64; // per open handle, like the kernel's hidraw buffer
+constexpr int kSentLogLimit = 10000;    // reports kept per receiver; older ones are dropped
+constexpr int kShortReportLength = 16;  // bytes delivered per input report under Fault::ShortReports
+constexpr int kEraseAllDelayMs = 2000;  // preset memory erase, answered with 0x4C afterwards
+constexpr int kFlashEraseDelayMs = 300; // boot loader flash erase, answered with 0x37 afterwards
+constexpr int kResetAbsenceMs = 1500;   // a reset receiver is gone from the bus this long
+constexpr int kFrameMs = 5;             // the receiver's radio frame: axis values change per frame
+constexpr double kDefaultMonitorRate = 50.0; // reports per second per monitor stream
+constexpr double kMaxMonitorRate = 5000.0;
+constexpr int kChecksumLength = 24560;  // bytes of the downloaded image that Checksum sums
+constexpr int kMaxImageBytes = 128 * 1024;
+
+// Faults, combined as a bit set.
+enum Fault : unsigned {
+  kNoFault = 0,
+  kSilent = 1u << 0,          // accepts writes but acts on nothing and answers nothing
+  kNoNameAnswer = 1u << 1,    // ReadFriendlyName gets no answer
+  kWrongBootAnswer = 1u << 2, // Boot is answered 0x45 and the boot loader is not entered
+  kFailedErase = 1u << 3,     // the boot loader's flash erase answers 0x00 and erases nothing
+  kChecksumMismatch = 1u << 4,// Checksum answers the true sum plus one
+  kShortReports = 1u << 5,    // hid_read delivers only kShortReportLength bytes per report
+};
+
+// One Process module as the receiver holds it. -1 means no input.
+struct ProcessModule {
+  int enabled = 1;
+  int input = -1;
+  int invert = 0;
+  int calibration = 127;
+  int smooth = 0;
+  int depth = 0;
+};
+
+// One MIDI module as the receiver holds it. moduleType: 0 single trigger,
+// 1 continuous, 2 double trigger. triggerType: 0 controller, 1 pitch-bend,
+// 2 aftertouch, 3 note. continuousType: 0 controller, 1 pitch-bend,
+// 2 aftertouch. Pitch-bend amounts are 14-bit.
+struct MidiModule {
+  int enabled = 1;
+  int inputProcess = -1;
+  int channel = 0;
+  int moduleType = 0;
+  int threshold = 64;
+  int speed = 0;
+  int direction = 0;
+  int triggerType = 0;
+  int aNumber = 0, aValue = 0, aVelocity = 0;
+  int bNumber = 0, bValue = 0, bVelocity = 0;
+  int continuousType = 0;
+  int min = 0, max = 0, controlNumber = 0;
+};
+
+struct Preset {
+  std::string label; // what BurnPreset carried after the slot byte, up to its first zero
+  std::array<ProcessModule, kProcessModules> process{};
+  std::array<MidiModule, kMidiModules> midi{};
+};
+
+struct ReceiverConfig {
+  std::string path;                  // the hidapi path; must be unique and not empty
+  std::wstring serial = L"GY0001";
+  std::wstring manufacturer = L"Gyrot";
+  std::wstring product = L"Gyrot USB";
+  std::uint16_t vendorId = 0x04D8;
+  std::uint16_t productId = 0xF66F;
+  std::string name = "Gyrot USB";    // friendly name, at most 32 bytes are kept
+  int firmwareMajor = 1;
+  int firmwareMinor = 2;
+  bool ringOn = false;               // while on, renaming is refused with 0x10
+  unsigned faults = kNoFault;
+  double monitorRate = kDefaultMonitorRate;
+  Preset running;                    // the modules the receiver runs now
+  std::map<int, Preset> slots;       // stored presets by slot 0 to 127
+};
+
+// A file download as the receiver assembled it from 0xAA, 0xAC and 0xAE.
+struct Download {
+  int fileId = -1;                   // -1: no header seen since the last reset
+  std::uint32_t size = 0;            // from the header
+  std::uint32_t blockField = 0;      // from the header, kept as sent
+  std::uint16_t headerSum = 0;       // from the header
+  std::vector<std::uint8_t> image;   // `size` bytes; bytes no block filled stay 0xFF
+  int blocksReceived = 0;
+  bool complete = false;             // the end report arrived
+  std::vector<std::string> problems; // what did not fit: order, lengths, sums
+};
+
+using Report = std::vector<std::uint8_t>;
+
+// A snapshot of one receiver.
+struct ReceiverState {
+  bool present = false;              // on the bus: plugged and not resetting
+  bool bootLoader = false;
+  bool ringOn = false;
+  std::string name;
+  int firmwareMajor = 0, firmwareMinor = 0;
+  unsigned faults = kNoFault;
+  Preset running;
+  std::map<int, Preset> slots;
+  Download download;
+  bool flashErased = false;          // the boot loader erased the flash since it was entered
+  std::array<bool, 3> monitor{};     // axis, Process, MIDI streams on
+  double monitorRate = kDefaultMonitorRate;
+  int resets = 0;                    // Reset and SoftReset received
+  int ledTests = 0, radioResets = 0, commandA9s = 0;
+  std::uint64_t droppedInputReports = 0; // lost because a handle's buffer was full
+  std::uint64_t sentCount = 0;       // every report received, also those no longer logged
+};
+
+// Adds a receiver on the bus. False when the path is empty or taken.
+bool AddReceiver(const ReceiverConfig& config);
+bool RemoveReceiver(const std::string& path);
+// Unplugged: gone from enumeration, open fails, open handles fail every write
+// with -1 and every read with -1. Replug brings it back with its state; old
+// handles stay dead.
+bool Unplug(const std::string& path);
+bool Replug(const std::string& path);
+bool SetFaults(const std::string& path, unsigned faults);
+bool SetRingOn(const std::string& path, bool on);
+bool SetFirmwareVersion(const std::string& path, int major, int minor);
+// Reports per second of each monitor stream; false outside (0, kMaxMonitorRate].
+bool SetMonitorRate(const std::string& path, double reportsPerSecond);
+
+// Every report written to the receiver, as hid_write got it (byte 0 is the
+// report id), oldest first; at most the last kSentLogLimit.
+std::vector<Report> SentReports(const std::string& path);
+bool ClearSentReports(const std::string& path);
+std::optional<ReceiverState> State(const std::string& path);
+
+// Removes every receiver, kills every open handle, returns to the real clock.
+void Reset();
+
+void UseManualClock();
+void AdvanceClock(int milliseconds);
+std::int64_t NowMs();
+
+// Replaces all receivers with those the text describes. Receivers are separated
+// by ';' or new lines; each is a list of key=value pairs separated by ','.
+// Keys: name, fw (major.minor), path, serial, manufacturer, product, ring
+// (on/off), rate (reports per second), faults ('+'-separated: silent, noname,
+// wrongboot, failederase, checksum, short). Blank entries and lines starting
+// with '#' are skipped; "none" alone means no receiver. On a mistake the result
+// is false, `error` says what and where, and nothing changes.
+bool ConfigureFromText(const std::string& text, std::string* error);
+
+} // namespace gysim

@@ -1,0 +1,74 @@
+// The one simulation behind both faces of the library: the receivers on the
+// bus, the open handles, the clock and the lock that guards them. The hidapi
+// exports and the control API are thin layers over it.
+#pragma once
+
+#include "gysim.h"
+#include "sim_receiver.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// hidapi declares the handle type as this struct; the simulation defines it.
+struct hid_device_ {
+  std::uint64_t receiverId = 0;
+  std::uint64_t session = 0;
+  std::int64_t openedAtUs = 0;
+  bool nonBlocking = false;
+  std::deque<gysim::Report> input;
+  std::wstring lastError;
+};
+
+namespace gysim {
+
+class Simulator {
+ public:
+  static Simulator& Instance();
+
+  std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
+  std::condition_variable& InputArrived() { return inputArrived_; }
+
+  // All of the following expect the lock to be held.
+  void MarkConfigured() { configured_ = true; }
+  void ConfigureFromEnvironmentOnce();
+  bool Configure(const std::string& textOrFile, std::string* error);
+  std::int64_t NowUs() const;
+  void UseManualClock();
+  void AdvanceClock(std::int64_t microseconds);
+  bool ManualClock() const { return manual_; }
+  void Reset();
+
+  bool Add(const ReceiverConfig& config);
+  bool Remove(const std::string& path);
+  SimReceiver* Find(const std::string& path);
+  const std::vector<std::unique_ptr<SimReceiver>>& Receivers() const { return receivers_; }
+
+  // Brings every receiver up to the current time and hands out what it said.
+  void CatchUpAll();
+  hid_device_* Open(const std::string& path);
+  void Close(hid_device_* handle);
+  // The receiver behind a live handle, or null when the handle is dead.
+  SimReceiver* Behind(const hid_device_* handle);
+  void Write(SimReceiver& receiver, const std::uint8_t* data, std::size_t length);
+
+ private:
+  Simulator();
+  void Deliver(SimReceiver& receiver, const std::vector<Emitted>& reports);
+  void CountSkipped(SimReceiver& receiver, std::uint64_t skipped);
+
+  std::mutex mutex_;
+  std::condition_variable inputArrived_;
+  bool configured_ = false;
+  bool manual_ = false;
+  std::int64_t manualNowUs_ = 0;
+  std::uint64_t nextId_ = 1;
+  std::vector<std::unique_ptr<SimReceiver>> receivers_;
+  std::vector<hid_device_*> handles_;
+};
+
+} // namespace gysim
