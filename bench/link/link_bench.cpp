@@ -77,19 +77,14 @@ std::vector<double> PeriodsMs(const std::vector<Clock::time_point>& ticks)
     return periods;
 }
 
-struct Counters
-{
-    long delivered = 0;
-};
-
-void MeasureRate(double rate, int seconds, wxkdUSBConnection& window, Counters& counters, TickRecorder& recorder)
+void MeasureRate(double rate, int seconds, wxkdUSBConnection& window, long& delivered, TickRecorder& recorder)
 {
     gysim::SetMonitorRate(kPath, rate);
     RunEventLoopFor(kSettleMs);
 
     const int linkDroppedBefore = window.Link().DroppedReports();
     const auto simDroppedBefore = gysim::State(kPath)->droppedInputReports;
-    counters.delivered = 0;
+    delivered = 0;
     recorder.ticks.clear();
     const double cpuBefore = CpuSeconds();
     const auto start = Clock::now();
@@ -101,7 +96,7 @@ void MeasureRate(double rate, int seconds, wxkdUSBConnection& window, Counters& 
     const long linkLost = window.Link().DroppedReports() - linkDroppedBefore;
     const long simLost = static_cast<long>(gysim::State(kPath)->droppedInputReports - simDroppedBefore);
     const std::vector<double> periods = PeriodsMs(recorder.ticks);
-    std::printf("%8.0f %10.0f %10ld %11ld %11ld %10.2f %10.2f %10.1f\n", rate, rate * wall, counters.delivered,
+    std::printf("%8.0f %10.0f %10ld %11ld %11ld %10.2f %10.2f %10.1f\n", rate, rate * wall, delivered,
                 linkLost, simLost, Percentile(periods, 0.5), Percentile(periods, 0.99), 100.0 * cpu / wall);
     std::fflush(stdout);
 }
@@ -123,10 +118,10 @@ int main(int argc, char** argv)
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "link bench");
     auto* window = new wxkdUSBConnection(frame, 444);
-    Counters counters;
-    frame->Bind(wxEVT_USB_REPORT, [&counters](wxkdUSBEvent& event) {
+    long delivered = 0;
+    frame->Bind(wxEVT_USB_REPORT, [&delivered](wxkdUSBEvent& event) {
         if (event.GetTopMessage() == static_cast<int>(TopMessage::Monitor))
-            ++counters.delivered;
+            ++delivered;
     });
     if (!window->Link().Connect(kPath) || !window->Link().SetMonitor(kMonitorAxis, true)) {
         std::fprintf(stderr, "cannot reach the simulated receiver\n");
@@ -139,7 +134,7 @@ int main(int argc, char** argv)
     std::printf("%8s %10s %10s %11s %11s %10s %10s %10s\n", "rate/s", "expected", "delivered", "lost(link)",
                 "lost(hid)", "tick p50", "tick p99", "cpu %");
     for (double rate : kRates)
-        MeasureRate(rate, seconds, *window, counters, recorder);
+        MeasureRate(rate, seconds, *window, delivered, recorder);
 
     window->Stop();
     delete frame;

@@ -10,9 +10,11 @@
 namespace {
 
 constexpr int kDeviceQueueSlots = 100;
-constexpr int kMonitorQueueSlots = 20;
-constexpr int kStatusQueueSlots = 10;
-constexpr int kCommandQueueSlots = 20;
+// One poll moves up to kDeviceQueueSlots reports into the class queues and the
+// link window drains them all on every tick, so class queues of the same size
+// never refuse a report. With 20 slots a monitor stream of 1,000 reports per
+// second lost reports whenever a tick came more than 20 ms late.
+constexpr int kClassQueueSlots = kDeviceQueueSlots;
 
 // Offsets in an output report: byte 0 is the absent report id.
 constexpr int kCodeOffset = 1;
@@ -112,9 +114,9 @@ std::string ReadReportName(const ReportBytes& report)
 UsbLink::UsbLink()
     : m_receiveBuffer(kReportLength, 0)
 {
-    m_monitorQueue.Resize(kReportLength, kMonitorQueueSlots);
-    m_statusQueue.Resize(kReportLength, kStatusQueueSlots);
-    m_commandQueue.Resize(kReportLength, kCommandQueueSlots);
+    m_monitorQueue.Resize(kReportLength, kClassQueueSlots);
+    m_statusQueue.Resize(kReportLength, kClassQueueSlots);
+    m_commandQueue.Resize(kReportLength, kClassQueueSlots);
     m_device.Init(kReportLength, kDeviceQueueSlots, kReportLength, kDeviceQueueSlots);
 }
 

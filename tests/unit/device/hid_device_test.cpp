@@ -99,7 +99,7 @@ TEST_F(HidDeviceTest, CaptureKeepsAtMost10000BytesUntilTaken)
     EXPECT_EQ(sent[40], 0x45);
     ASSERT_EQ(received.size(), HidDevice::kCaptureLimit);
     EXPECT_EQ(received[39], 0x32);
-    EXPECT_EQ(link.DroppedReports(), 290) << "the status queue keeps ten answers";
+    EXPECT_EQ(link.DroppedReports(), 200) << "the undrained status queue keeps 100 answers";
 
     device.TakeSentCapture(sent);
     EXPECT_TRUE(sent.empty());

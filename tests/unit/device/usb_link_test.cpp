@@ -190,6 +190,22 @@ TEST_F(SimReceiverTest, IncomingReportsAreSortedIntoTheirClassesInOrder)
     EXPECT_EQ(link.PopMessageCode(TopMessage::Monitor), -1);
 }
 
+TEST_F(SimReceiverTest, AMonitorBurstOfOneLateTickIsKeptWhole)
+{
+    ASSERT_TRUE(gysim::SetMonitorRate(kPath, 1000));
+    ASSERT_TRUE(link.SetMonitor(kMonitorAxis, true));
+    ASSERT_TRUE(link.Process());
+    while (link.PopMessageCode(TopMessage::Monitor) >= 0) {}
+
+    gysim::AdvanceClock(60);
+    ASSERT_TRUE(link.Process());
+    int monitorReports = 0;
+    while (link.PopMessageCode(TopMessage::Monitor) == 0xB1)
+        ++monitorReports;
+    EXPECT_EQ(monitorReports, 60);
+    EXPECT_EQ(link.DroppedReports(), 0);
+}
+
 TEST_F(SimReceiverTest, AShortReportFromTheDeviceIsZeroFilledTo39Bytes)
 {
     ASSERT_TRUE(gysim::SetFaults(kPath, gysim::kShortReports));
