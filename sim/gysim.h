@@ -20,6 +20,43 @@
 // control call looks at the receiver; no thread runs in the background. The
 // clock is real time unless UseManualClock() was called; with the manual clock
 // time moves only through AdvanceClock, and blocking reads never wait.
+//
+// How a receiver behaves where the protocol leaves it open:
+// - Output reports must have report id 0 and at most 39 bytes, else hid_write
+//   fails with -1; shorter ones are zero-filled. hid_write returns the length.
+// - Every open handle gets its own copy of what the receiver says from the
+//   moment it was opened. A handle buffers kInputBufferReports; when full, the
+//   newest report is lost and counted (ReceiverState::droppedInputReports).
+// - Gone receivers (unplugged, removed, reset): writes, reads and string calls
+//   on their handles fail with -1, as hidapi does for a vanished device.
+// - Ping: 0x32 with the alive bytes 05 00 00 00 major minor ring (1 when on).
+// - Names: 0x47 and 0x4A carry the text from offset 1, zero-terminated when
+//   shorter. A slot never burnt has an empty name; slots above 127 and modules
+//   outside 6 Process / 10 MIDI are ignored without an answer.
+// - Boot (0xA0) needs 0xA6 at offset 2. The boot loader answers only Boot,
+//   Erase (0xA1), BootExit (0xA4, back to the application), the resets, the
+//   download and Checksum; it does not stream. Erase, ignored outside the boot
+//   loader, empties the downloaded image and answers after kFlashEraseDelayMs.
+// - Downloads (0xAA, 0xAC, 0xAE) are taken in either mode. Blocks are placed
+//   by the receiver's own count; the 8-bit number, the lengths and the header's
+//   size and byte sum are checked and mismatches listed in Download::problems.
+// - Checksum (0xA7) is answered 0x38 with the high and low byte of the 16-bit
+//   sum of the first kChecksumLength bytes of the downloaded image.
+// - The returned trigger speed is the stored one plus one, at most 255.
+// - Monitor streams: each switched-on stream sends monitorRate reports a second
+//   on a fixed time grid, so streams of one rate come together, axis first.
+//   A reset switches the streams off. Values change once per kFrameMs:
+//   Axis: 128 plus a slow and a faster sine per axis (periods of seconds) plus
+//   a noise of at most 1.5, rounded and clamped to 0..255.
+//   Process output: 0 when the module is off or has no valid axis. Otherwise
+//   the axis value x, 255 - x when inverted, is smoothed per frame by
+//   y += (x - y) / (1 + smooth), then 128 + (y - calibration) * (1 + depth / 8),
+//   rounded and clamped to 0..255.
+//   MIDI output (0..127): 0 when the module is off or its Process input is
+//   missing or off. Continuous: min + (max - min) * p / 255 of its Process
+//   output p, clamped to 0..127 (pitch-bend: to 0..16383, then its upper 7
+//   bits). Trigger: 127 while p is at or above the threshold (direction 0) or
+//   at or below it (any other direction), else 0.
 #pragma once
 
 #include <array>
@@ -119,6 +156,7 @@ struct Download {
   std::uint16_t headerSum = 0;       // from the header
   std::vector<std::uint8_t> image;   // `size` bytes; bytes no block filled stay 0xFF
   int blocksReceived = 0;
+  std::uint32_t bytesReceived = 0;  // data bytes of the blocks that fitted
   bool complete = false;             // the end report arrived
   std::vector<std::string> problems; // what did not fit: order, lengths, sums
 };
@@ -168,6 +206,8 @@ std::optional<ReceiverState> State(const std::string& path);
 // Removes every receiver, kills every open handle, returns to the real clock.
 void Reset();
 
+// From now on time moves only by AdvanceClock (which does nothing on the real
+// clock). Reset() returns to the real clock.
 void UseManualClock();
 void AdvanceClock(int milliseconds);
 std::int64_t NowMs();

@@ -1,19 +1,7 @@
 // What the receiver measures and computes while it streams: a hand moving the
 // ring on three axes, the Process modules conditioning those axes, and the MIDI
-// modules following their Process inputs. Everything advances in radio frames
-// of kFrameMs; values hold between frames.
-//
-// Axis: 128 plus a slow and a faster sine per axis (periods of seconds) plus a
-// noise of at most 1.5 per frame, rounded and clamped to 0..255.
-// Process output: 0 when the module is off or has no valid axis. Otherwise the
-// axis value x, turned to 255 - x when inverted, is smoothed per frame by
-// y += (x - y) / (1 + smooth), then 128 + (y - calibration) * (1 + depth / 8),
-// rounded and clamped to 0..255.
-// MIDI output (0..127): 0 when the module is off or its Process input is
-// missing or off. Continuous: min + (max - min) * p / 255 of its Process output
-// p, clamped to 0..127 (pitch-bend: to 0..16383, then its upper 7 bits).
-// Trigger: 127 while p is at or above the threshold (direction 0) or at or
-// below it (any other direction), else 0.
+// modules following their Process inputs, by the formulas gysim.h gives.
+// Everything advances in radio frames of kFrameMs; values hold between frames.
 #pragma once
 
 #include "gysim.h"

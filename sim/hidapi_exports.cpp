@@ -14,6 +14,8 @@ using gysim::Simulator;
 namespace {
 
 constexpr int kPollSliceMs = 1;
+constexpr unsigned short kHardwareRelease = 0x0100; // the stick's USB device release, 1.00
+constexpr unsigned short kVendorUsagePage = 0xFF00;
 std::wstring g_lastError;
 
 wchar_t* DuplicateWide(const std::wstring& text) {
@@ -29,10 +31,10 @@ hid_device_info* MakeInfo(const gysim::ReceiverConfig& c) {
   info->vendor_id = c.vendorId;
   info->product_id = c.productId;
   info->serial_number = DuplicateWide(c.serial);
-  info->release_number = static_cast<unsigned short>((c.firmwareMajor << 8) | c.firmwareMinor);
+  info->release_number = kHardwareRelease;
   info->manufacturer_string = DuplicateWide(c.manufacturer);
   info->product_string = DuplicateWide(c.product);
-  info->usage_page = 0xFF00;
+  info->usage_page = kVendorUsagePage;
   info->usage = 1;
   info->interface_number = 0;
   info->bus_type = HID_API_BUS_USB;

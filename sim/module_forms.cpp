@@ -1,14 +1,13 @@
 #include "module_forms.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace gysim {
 namespace {
 
 constexpr int kNoInput = 0xFF;
 constexpr int kContinuous = 1;
-enum TriggerKind { kTriggerController = 0, kTriggerPitchBend = 1, kTriggerAftertouch = 2, kTriggerNote = 3 };
-enum ContinuousKind { kContinuousController = 0, kContinuousPitchBend = 1, kContinuousAftertouch = 2 };
 
 class ByteReader {
  public:
@@ -41,75 +40,66 @@ class ByteWriter {
 
 bool IsTrigger(int moduleType) { return moduleType == 0 || moduleType == 2; }
 
-void DecodeTriggerValues(const ByteReader& in, MidiModule& m) {
-  switch (m.triggerType) {
-    case kTriggerController:
-      m.aNumber = in.At(8); m.aValue = in.At(9); m.bNumber = in.At(10); m.bValue = in.At(11);
-      break;
-    case kTriggerPitchBend:
-      m.aNumber = in.HighLow(8); m.bNumber = in.HighLow(10);
-      break;
-    case kTriggerAftertouch:
-      m.aNumber = in.At(8); m.bNumber = in.At(9);
-      break;
-    case kTriggerNote:
-      m.aNumber = in.At(8); m.aValue = in.At(9); m.aVelocity = in.At(10);
-      m.bNumber = in.At(11); m.bValue = in.At(12); m.bVelocity = in.At(13);
-      break;
-    default:
-      break;
+// Where the values of a MIDI module sit behind its head bytes. A pitch-bend
+// amount takes two bytes: high then low from the editor, 7-bit halves low
+// first from the receiver.
+enum class Width { Byte, PitchBend };
+struct Field {
+  int MidiModule::*member;
+  std::size_t offset;
+  Width width;
+};
+using Layout = std::vector<Field>;
+
+const Layout& TriggerLayout(int triggerType) {
+  static const Layout kController = {{&MidiModule::aNumber, 8, Width::Byte}, {&MidiModule::aValue, 9, Width::Byte},
+                                     {&MidiModule::bNumber, 10, Width::Byte}, {&MidiModule::bValue, 11, Width::Byte}};
+  static const Layout kPitchBend = {{&MidiModule::aNumber, 8, Width::PitchBend},
+                                    {&MidiModule::bNumber, 10, Width::PitchBend}};
+  static const Layout kAftertouch = {{&MidiModule::aNumber, 8, Width::Byte}, {&MidiModule::bNumber, 9, Width::Byte}};
+  static const Layout kNote = {{&MidiModule::aNumber, 8, Width::Byte},   {&MidiModule::aValue, 9, Width::Byte},
+                               {&MidiModule::aVelocity, 10, Width::Byte}, {&MidiModule::bNumber, 11, Width::Byte},
+                               {&MidiModule::bValue, 12, Width::Byte},    {&MidiModule::bVelocity, 13, Width::Byte}};
+  static const Layout kNone;
+  switch (triggerType) {
+    case 0: return kController;
+    case 1: return kPitchBend;
+    case 2: return kAftertouch;
+    case 3: return kNote;
+    default: return kNone;
   }
 }
 
-void DecodeContinuousValues(const ByteReader& in, MidiModule& m) {
-  switch (m.continuousType) {
-    case kContinuousController:
-      m.controlNumber = in.At(5); m.min = in.At(6); m.max = in.At(7);
-      break;
-    case kContinuousPitchBend:
-      m.min = in.HighLow(5); m.max = in.HighLow(7);
-      break;
-    case kContinuousAftertouch:
-      m.min = in.At(5); m.max = in.At(6);
-      break;
-    default:
-      break;
+const Layout& ContinuousLayout(int continuousType) {
+  static const Layout kController = {{&MidiModule::controlNumber, 5, Width::Byte},
+                                     {&MidiModule::min, 6, Width::Byte}, {&MidiModule::max, 7, Width::Byte}};
+  static const Layout kPitchBend = {{&MidiModule::min, 5, Width::PitchBend}, {&MidiModule::max, 7, Width::PitchBend}};
+  static const Layout kAftertouch = {{&MidiModule::min, 5, Width::Byte}, {&MidiModule::max, 6, Width::Byte}};
+  static const Layout kNone;
+  switch (continuousType) {
+    case 0: return kController;
+    case 1: return kPitchBend;
+    case 2: return kAftertouch;
+    default: return kNone;
   }
 }
 
-void EncodeTriggerValues(const MidiModule& m, ByteWriter& out) {
-  switch (m.triggerType) {
-    case kTriggerController:
-      out.Put(8, m.aNumber); out.Put(9, m.aValue); out.Put(10, m.bNumber); out.Put(11, m.bValue);
-      break;
-    case kTriggerPitchBend:
-      out.PutSevenBitHalves(8, m.aNumber); out.PutSevenBitHalves(10, m.bNumber);
-      break;
-    case kTriggerAftertouch:
-      out.Put(8, m.aNumber); out.Put(9, m.bNumber);
-      break;
-    case kTriggerNote:
-      out.Put(8, m.aNumber); out.Put(9, m.aValue); out.Put(10, m.aVelocity);
-      out.Put(11, m.bNumber); out.Put(12, m.bValue); out.Put(13, m.bVelocity);
-      break;
-    default:
-      break;
-  }
+const Layout& ValueLayout(const MidiModule& m) {
+  static const Layout kNone;
+  if (IsTrigger(m.moduleType)) return TriggerLayout(m.triggerType);
+  if (m.moduleType == kContinuous) return ContinuousLayout(m.continuousType);
+  return kNone;
 }
 
-void EncodeContinuousValues(const MidiModule& m, ByteWriter& out) {
-  switch (m.continuousType) {
-    case kContinuousController:
-      out.Put(5, m.controlNumber); out.Put(6, m.min); out.Put(7, m.max);
-      break;
-    case kContinuousPitchBend:
-      out.PutSevenBitHalves(5, m.min); out.PutSevenBitHalves(7, m.max);
-      break;
-    case kContinuousAftertouch:
-      out.Put(5, m.min); out.Put(6, m.max);
-      break;
-    default:
-      break;
+void DecodeValues(const ByteReader& in, MidiModule& m) {
+  for (const Field& f : ValueLayout(m))
+    m.*f.member = f.width == Width::Byte ? in.At(f.offset) : in.HighLow(f.offset);
+}
+
+void EncodeValues(const MidiModule& m, ByteWriter& out) {
+  for (const Field& f : ValueLayout(m)) {
+    if (f.width == Width::Byte) out.Put(f.offset, m.*f.member);
+    else out.PutSevenBitHalves(f.offset, m.*f.member);
   }
 }
 
@@ -139,11 +129,10 @@ MidiModule DecodeMidi(const std::uint8_t* bytes, std::size_t length) {
     m.speed = in.At(5);
     m.direction = in.At(6);
     m.triggerType = in.At(7);
-    DecodeTriggerValues(in, m);
   } else if (m.moduleType == kContinuous) {
     m.continuousType = in.At(4);
-    DecodeContinuousValues(in, m);
   }
+  DecodeValues(in, m);
   return m;
 }
 
@@ -169,11 +158,10 @@ void EncodeMidi(const MidiModule& m, std::uint8_t* out, std::size_t room) {
     w.Put(5, std::min(m.speed + 1, 255));
     w.Put(6, m.direction);
     w.Put(7, m.triggerType);
-    EncodeTriggerValues(m, w);
   } else if (m.moduleType == kContinuous) {
     w.Put(4, m.continuousType);
-    EncodeContinuousValues(m, w);
   }
+  EncodeValues(m, w);
 }
 
 } // namespace gysim

@@ -110,7 +110,6 @@ void SimReceiver::SetFirmwareVersion(int major, int minor) {
 
 void SimReceiver::SetMonitorRate(double reportsPerSecond, std::int64_t nowUs) {
   config_.monitorRate = reportsPerSecond;
-  nextTick_ = 0;
   nextTick_ = NextTickAfter(nowUs);
 }
 
@@ -311,6 +310,7 @@ void SimReceiver::TakeBlock(const Bytes& r) {
     return;
   }
   std::copy(r.begin() + 7, r.begin() + 7 + n, download_.image.begin() + start);
+  download_.bytesReceived += static_cast<std::uint32_t>(n);
 }
 
 void SimReceiver::EndDownload() {
@@ -319,9 +319,9 @@ void SimReceiver::EndDownload() {
     return;
   }
   download_.complete = true;
-  const std::size_t covered = std::min<std::size_t>(kBlockBytes * download_.blocksReceived, download_.size);
-  if (covered != download_.size)
-    download_.problems.push_back("only " + std::to_string(covered) + " of " + std::to_string(download_.size) + " bytes");
+  if (download_.bytesReceived != download_.size)
+    download_.problems.push_back("only " + std::to_string(download_.bytesReceived) + " of " +
+                                 std::to_string(download_.size) + " bytes");
   if (Sum16(download_.image, download_.image.size()) != download_.headerSum)
     download_.problems.push_back("byte sum differs from the header");
 }

@@ -181,3 +181,27 @@ TEST_F(SimBus, ControlCallsOnUnknownPathsFail) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SimRealClock, BlockingReadsWaitForTheNextReport) {
+  gysim::Reset();
+  gysim::ReceiverConfig c;
+  c.path = "sim:1";
+  ASSERT_TRUE(gysim::AddReceiver(c));
+  hid_device* dev = hid_open_path("sim:1");
+  ASSERT_NE(dev, nullptr);
+  unsigned char report[39] = {};
+  EXPECT_EQ(hid_read_timeout(dev, report, sizeof report, 20), 0) << "nothing comes when nothing is due";
+
+  const unsigned char monitorOn[39] = {0, 0xB1, 1};
+  ASSERT_EQ(hid_write(dev, monitorOn, sizeof monitorOn), 39);
+  EXPECT_EQ(hid_read_timeout(dev, report, sizeof report, 5000), 39);
+  EXPECT_EQ(report[0], 0xB1);
+  EXPECT_EQ(hid_read(dev, report, sizeof report), 39) << "blocking read";
+  EXPECT_EQ(report[0], 0xB1);
+  hid_close(dev);
+  gysim::Reset();
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+// Receivers that misbehave on demand, and the text that sets receivers up.
+#include "sim_fixture.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using SimFaults = SimTest;
+using SimConfiguration = SimTest;
+
+TEST_F(SimFaults, SilentReceiverTakesWritesButDoesNothing) {
+  hid_device* dev = AddAndOpen("sim:1", "Quiet");
+  ASSERT_TRUE(gysim::SetFaults("sim:1", gysim::kSilent));
+  EXPECT_EQ(Send(dev, {0x45}), 39);
+  Send(dev, {0x47});
+  SendBytes(dev, {0xC2, 1, 0, 0, 0, 0, 0, 0, 0});
+  Send(dev, {0xB1, 1});
+  gysim::AdvanceClock(1000);
+  EXPECT_TRUE(ReadAll(dev).empty());
+  const gysim::ReceiverState state = *gysim::State("sim:1");
+  EXPECT_EQ(state.running.process[0].enabled, 1) << "the module was not taken";
+  EXPECT_EQ(gysim::SentReports("sim:1").size(), 4u);
+}
+
+TEST_F(SimFaults, NoNameAnswerStillAnswersThePing) {
+  hid_device* dev = AddAndOpen("sim:1");
+  ASSERT_TRUE(gysim::SetFaults("sim:1", gysim::kNoNameAnswer));
+  Send(dev, {0x47});
+  EXPECT_TRUE(ReadAll(dev).empty());
+  Send(dev, {0x45});
+  EXPECT_EQ(ReadOne(dev)[0], 0x32);
+}
+
+TEST_F(SimFaults, BootLoaderFaults) {
+  hid_device* dev = AddAndOpen("sim:1");
+  ASSERT_TRUE(gysim::SetFaults("sim:1", gysim::kWrongBootAnswer));
+  Send(dev, {0xA0, 0xA6});
+  EXPECT_EQ(ReadOne(dev)[0], 0x45);
+  EXPECT_FALSE(gysim::State("sim:1")->bootLoader);
+
+  ASSERT_TRUE(gysim::SetFaults("sim:1", gysim::kFailedErase | gysim::kChecksumMismatch));
+  Send(dev, {0xA0, 0xA6});
+  EXPECT_EQ(ReadOne(dev)[0], 0x33);
+  Send(dev, {0xA1});
+  gysim::AdvanceClock(gysim::kFlashEraseDelayMs);
+  EXPECT_EQ(ReadOne(dev)[0], 0x00);
+  EXPECT_FALSE(gysim::State("sim:1")->flashErased);
+
+  SendBytes(dev, {0xAA, 1, 2, 0, 0, 0, 1, 0, 0, 0, 0x30, 0x01});
+  SendBytes(dev, {0xAC, 2, 0, 0, 0, 0, 0x10, 0x20});
+  Send(dev, {0xAE});
+  Send(dev, {0xA7});
+  const Bytes answer = ReadOne(dev);
+  EXPECT_EQ(answer[1], 0x00);
+  EXPECT_EQ(answer[2], 0x31) << "one more than the true sum 0x30";
+}
+
+TEST_F(SimFaults, ShortReportsCutEveryInputReport) {
+  hid_device* dev = AddAndOpen("sim:1", "A long enough name");
+  ASSERT_TRUE(gysim::SetFaults("sim:1", gysim::kShortReports));
+  Send(dev, {0x47});
+  const Bytes answer = ReadOne(dev);
+  ASSERT_EQ(answer.size(), static_cast<std::size_t>(gysim::kShortReportLength));
+  EXPECT_EQ(TextAt(answer, 1), "A long enough n");
+}
+
+TEST_F(SimConfiguration, TextSetsUpReceivers) {
+  std::string error;
+  ASSERT_TRUE(gysim::ConfigureFromText(
+      "name=Stage Left,fw=1.2;\n# a spare\nname=Spare, fw=2.10, faults=silent+short, ring=on, rate=200, "
+      "path=usb:9, serial=X9",
+      &error))
+      << error;
+  const auto left = gysim::State("sim:1");
+  ASSERT_TRUE(left.has_value());
+  EXPECT_EQ(left->name, "Stage Left");
+  EXPECT_EQ(left->firmwareMajor, 1);
+  EXPECT_EQ(left->firmwareMinor, 2);
+  EXPECT_EQ(left->faults, gysim::kNoFault);
+  const auto spare = gysim::State("usb:9");
+  ASSERT_TRUE(spare.has_value());
+  EXPECT_EQ(spare->name, "Spare");
+  EXPECT_EQ(spare->firmwareMinor, 10);
+  EXPECT_EQ(spare->faults, gysim::kSilent | gysim::kShortReports);
+  EXPECT_TRUE(spare->ringOn);
+  EXPECT_EQ(spare->monitorRate, 200);
+  hid_device_info* list = hid_enumerate(0x04D8, 0xF66F);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->next, nullptr);
+  EXPECT_STREQ(list->next->serial_number, L"X9");
+  hid_free_enumeration(list);
+
+  ASSERT_TRUE(gysim::ConfigureFromText("none", &error));
+  EXPECT_EQ(hid_enumerate(0, 0), nullptr);
+}
+
+TEST_F(SimConfiguration, MistakesChangeNothing) {
+  const char* mistakes[][2] = {
+      {"name=A,colour=red", "receiver 1: cannot use \"colour=red\""},
+      {"name=A;fw=1", "receiver 2: cannot use \"fw=1\""},
+      {"faults=silent+loud", "receiver 1: cannot use \"faults=silent+loud\""},
+      {"rate=0", "receiver 1: cannot use \"rate=0\""},
+      {"ring=maybe", "receiver 1: cannot use \"ring=maybe\""},
+      {"path=x;path=x", "two receivers with the path \"x\""},
+      {"/nonexistent/gysim.conf", "cannot read the file \"/nonexistent/gysim.conf\""},
+  };
+  ASSERT_TRUE(gysim::AddReceiver([] {
+    gysim::ReceiverConfig c;
+    c.path = "kept";
+    return c;
+  }()));
+  for (const auto& m : mistakes) {
+    std::string error;
+    EXPECT_FALSE(gysim::ConfigureFromText(m[0], &error)) << m[0];
+    EXPECT_EQ(error, m[1]);
+  }
+  EXPECT_TRUE(gysim::State("kept").has_value());
+}
+
+TEST_F(SimConfiguration, ComesFromAFile) {
+  const std::string path = ::testing::TempDir() + "gysim_receivers.conf";
+  std::ofstream(path) << "# two sticks\nname=One\nname=Two,fw=3.1\n";
+  std::string error;
+  ASSERT_TRUE(gysim::ConfigureFromText(path, &error)) << error;
+  EXPECT_EQ(gysim::State("sim:1")->name, "One");
+  EXPECT_EQ(gysim::State("sim:2")->firmwareMajor, 3);
+  std::remove(path.c_str());
+}
+
+} // namespace
