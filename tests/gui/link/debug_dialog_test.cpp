@@ -13,6 +13,7 @@
 
 #include "CKDGYDebugDialog.h"
 #include "gysim.h"
+#include "sim_setup.h"
 #include "usb_link.h"
 
 namespace {
@@ -24,12 +25,7 @@ class DebugDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        gysim::Reset();
-        gysim::UseManualClock();
-        gysim::ReceiverConfig config;
-        config.path = kPath;
-        config.monitorRate = 100;
-        ASSERT_TRUE(gysim::AddReceiver(config));
+        UseOneSimulatedReceiver(kPath);
         ASSERT_TRUE(link.Connect(kPath));
         dialog = new CKDGYDebugDialog(nullptr, &link);
     }

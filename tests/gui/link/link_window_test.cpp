@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gysim.h"
+#include "sim_setup.h"
 #include "wxkdUSBConnection.h"
 
 namespace {
@@ -45,12 +46,7 @@ class LinkWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        gysim::Reset();
-        gysim::UseManualClock();
-        gysim::ReceiverConfig config;
-        config.path = kPath;
-        config.monitorRate = 100;
-        ASSERT_TRUE(gysim::AddReceiver(config));
+        UseOneSimulatedReceiver(kPath);
         frame = new wxFrame(nullptr, wxID_ANY, "link window test");
         window = new wxkdUSBConnection(frame, 444);
         tickSource = std::make_unique<wxTimer>(window, wxkdUSBConnection::ID_USB_TIMER);
