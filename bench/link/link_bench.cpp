@@ -1,6 +1,9 @@
 // Streams monitor reports from a simulated receiver through a real link window
 // at rising rates and prints, per rate, what the parent received, what was
 // lost, how regular the 10 ms tick was and how much CPU the process used.
+// "lost(link)" counts reports refused by a full class queue of the link;
+// "lost(hid)" counts reports the receiver's side dropped because its 64-report
+// input buffer was full when a tick came late. Periods are in milliseconds.
 //
 // Run under a display, e.g. xvfb-run -a build/bin/link_bench [seconds per rate]
 #include <wx/app.h>
@@ -96,8 +99,9 @@ void MeasureRate(double rate, int seconds, wxkdUSBConnection& window, long& deli
     const long linkLost = window.Link().DroppedReports() - linkDroppedBefore;
     const long simLost = static_cast<long>(gysim::State(kPath)->droppedInputReports - simDroppedBefore);
     const std::vector<double> periods = PeriodsMs(recorder.ticks);
-    std::printf("%8.0f %10.0f %10ld %11ld %11ld %10.2f %10.2f %10.1f\n", rate, rate * wall, delivered,
-                linkLost, simLost, Percentile(periods, 0.5), Percentile(periods, 0.99), 100.0 * cpu / wall);
+    const double longest = periods.empty() ? 0 : *std::max_element(periods.begin(), periods.end());
+    std::printf("%8.0f %10.0f %10ld %11ld %11ld %10.2f %10.2f %10.1f %10.1f\n", rate, rate * wall, delivered,
+                linkLost, simLost, Percentile(periods, 0.5), Percentile(periods, 0.99), longest, 100.0 * cpu / wall);
     std::fflush(stdout);
 }
 
@@ -131,8 +135,8 @@ int main(int argc, char** argv)
     window->Start();
 
     std::printf("monitor stream through one link window, %d s per rate\n", seconds);
-    std::printf("%8s %10s %10s %11s %11s %10s %10s %10s\n", "rate/s", "expected", "delivered", "lost(link)",
-                "lost(hid)", "tick p50", "tick p99", "cpu %");
+    std::printf("%8s %10s %10s %11s %11s %10s %10s %10s %10s\n", "rate/s", "expected", "delivered", "lost(link)",
+                "lost(hid)", "tick p50", "tick p99", "tick max", "cpu %");
     for (double rate : kRates)
         MeasureRate(rate, seconds, *window, delivered, recorder);
 
