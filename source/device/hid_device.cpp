@@ -45,6 +45,7 @@ HidDevice::~HidDevice()
 
 void HidDevice::Init(int outLength, int outCount, int inLength, int inCount)
 {
+    Close();
     m_outQueue.Resize(outLength, outCount);
     m_inQueue.Resize(inLength, inCount);
     m_ioBuffer.assign(static_cast<std::size_t>(std::max({outLength, inLength, 0})), 0);
@@ -53,8 +54,6 @@ void HidDevice::Init(int outLength, int outCount, int inLength, int inCount)
     m_sentCapture.reserve(kCaptureLimit);
     m_receivedCapture.reserve(kCaptureLimit);
     m_capture = false;
-    m_delayedClose = false;
-    m_handle = nullptr;
     m_info.Reset();
 }
 

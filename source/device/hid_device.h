@@ -42,7 +42,7 @@ public:
     HidDevice& operator=(const HidDevice&) = delete;
 
     // Sizes both queues (called once by the owner), clears them and resets
-    // capture, delayed close and info. Must not be called while a device is open.
+    // capture, delayed close and info; a device still open is closed first.
     void Init(int outLength, int outCount, int inLength, int inCount);
 
     // Appends every device hidapi lists for the two ids to `list`, in hidapi's
