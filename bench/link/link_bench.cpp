@@ -1,0 +1,147 @@
+// Streams monitor reports from a simulated receiver through a real link window
+// at rising rates and prints, per rate, what the parent received, what was
+// lost, how regular the 10 ms tick was and how much CPU the process used.
+// "lost(link)" counts reports refused by a full class queue of the link;
+// "lost(hid)" counts reports the receiver's side dropped because its 64-report
+// input buffer was full when a tick came late. Periods are in milliseconds.
+//
+// Run under a display, e.g. xvfb-run -a build/bin/link_bench [seconds per rate]
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "gysim.h"
+#include "wxkdUSBConnection.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPath = "bench-receiver";
+constexpr double kRates[] = {100, 250, 500, 750, 1000, 1250, 1500, 1750, 2000, 3000, 4000, 5000};
+constexpr int kSettleMs = 300;
+
+// Notes the time of every tick of the link window's USB timer.
+class TickRecorder : public wxEventFilter
+{
+public:
+    TickRecorder() { wxEvtHandler::AddFilter(this); }
+    ~TickRecorder() override { wxEvtHandler::RemoveFilter(this); }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_TIMER && event.GetId() == wxkdUSBConnection::ID_USB_TIMER)
+            ticks.push_back(Clock::now());
+        return Event_Skip;
+    }
+
+    std::vector<Clock::time_point> ticks;
+};
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void RunEventLoopFor(int milliseconds)
+{
+    wxGUIEventLoop loop;
+    wxTimer stop;
+    stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+    stop.StartOnce(milliseconds);
+    loop.Run();
+}
+
+double Percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t index = std::min(values.size() - 1, static_cast<std::size_t>(fraction * values.size()));
+    return values[index];
+}
+
+std::vector<double> PeriodsMs(const std::vector<Clock::time_point>& ticks)
+{
+    std::vector<double> periods;
+    for (std::size_t k = 1; k < ticks.size(); ++k)
+        periods.push_back(std::chrono::duration<double, std::milli>(ticks[k] - ticks[k - 1]).count());
+    return periods;
+}
+
+void MeasureRate(double rate, int seconds, wxkdUSBConnection& window, long& delivered, TickRecorder& recorder)
+{
+    gysim::SetMonitorRate(kPath, rate);
+    RunEventLoopFor(kSettleMs);
+
+    const int linkDroppedBefore = window.Link().DroppedReports();
+    const auto simDroppedBefore = gysim::State(kPath)->droppedInputReports;
+    delivered = 0;
+    recorder.ticks.clear();
+    const double cpuBefore = CpuSeconds();
+    const auto start = Clock::now();
+
+    RunEventLoopFor(seconds * 1000);
+
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = CpuSeconds() - cpuBefore;
+    const long linkLost = window.Link().DroppedReports() - linkDroppedBefore;
+    const long simLost = static_cast<long>(gysim::State(kPath)->droppedInputReports - simDroppedBefore);
+    const std::vector<double> periods = PeriodsMs(recorder.ticks);
+    const double longest = periods.empty() ? 0 : *std::max_element(periods.begin(), periods.end());
+    std::printf("%8.0f %10.0f %10ld %11ld %11ld %10.2f %10.2f %10.1f %10.1f\n", rate, rate * wall, delivered,
+                linkLost, simLost, Percentile(periods, 0.5), Percentile(periods, 0.99), longest, 100.0 * cpu / wall);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv))
+        return 2;
+    wxTheApp->SetAppName("gyusb-editor");
+
+    gysim::Reset();
+    gysim::ReceiverConfig config;
+    config.path = kPath;
+    gysim::AddReceiver(config);
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "link bench");
+    auto* window = new wxkdUSBConnection(frame, 444);
+    long delivered = 0;
+    frame->Bind(wxEVT_USB_REPORT, [&delivered](wxkdUSBEvent& event) {
+        if (event.GetTopMessage() == static_cast<int>(TopMessage::Monitor))
+            ++delivered;
+    });
+    if (!window->Link().Connect(kPath) || !window->Link().SetMonitor(kMonitorAxis, true)) {
+        std::fprintf(stderr, "cannot reach the simulated receiver\n");
+        return 1;
+    }
+    TickRecorder recorder;
+    window->Start();
+
+    std::printf("monitor stream through one link window, %d s per rate\n", seconds);
+    std::printf("%8s %10s %10s %11s %11s %10s %10s %10s %10s\n", "rate/s", "expected", "delivered", "lost(link)",
+                "lost(hid)", "tick p50", "tick p99", "tick max", "cpu %");
+    for (double rate : kRates)
+        MeasureRate(rate, seconds, *window, delivered, recorder);
+
+    window->Stop();
+    delete frame;
+    wxEntryCleanup();
+    return 0;
+}

@@ -1,0 +1,108 @@
+// One HID device at a time over hidapi: listing, opening by path, a queue of
+// reports to write and a queue of reports read, moved in one non-blocking poll,
+// and an optional copy of the raw traffic for the debug dialog.
+//
+// Only the hidapi functions are used, never a backend of our own choosing: the
+// executable links either the system hidapi or the simulated receiver.
+//
+// Error contract: nothing throws and nothing blocks. Failures are results
+// (false, or 0 bytes); the caller decides what the user sees.
+#pragma once
+
+#include "report_queue.h"
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct hid_device_;
+
+struct HidDeviceInfo
+{
+    std::string path;
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    std::wstring serialNumber;
+    std::wstring manufacturer;
+    std::wstring product;
+
+    void Reset();
+};
+
+class HidDevice
+{
+public:
+    // Each capture keeps at most this many bytes until it is taken.
+    static constexpr std::size_t kCaptureLimit = 10000;
+
+    HidDevice() = default;
+    ~HidDevice();
+    HidDevice(const HidDevice&) = delete;
+    HidDevice& operator=(const HidDevice&) = delete;
+
+    // Sizes both queues (called once by the owner), clears them and resets
+    // capture, delayed close and info; a device still open is closed first.
+    void Init(int outLength, int outCount, int inLength, int inCount);
+
+    // Appends every device hidapi lists for the two ids to `list`, in hidapi's
+    // order; the list is not emptied first. False when hidapi listed nothing.
+    static bool Enumerate(uint16_t vendorId, uint16_t productId, std::vector<HidDeviceInfo>& list);
+
+    // Opens the device at `path` (only while none is open) and reads its three
+    // strings. False when hidapi cannot open it; nothing changes then.
+    bool OpenPath(const std::string& path);
+
+    bool IsOpen() const { return m_handle != nullptr; }
+
+    // Closes at once, dropping queued reports; cancels a pending delayed close.
+    // False when no device was open.
+    bool Close();
+
+    // Makes the next Poll close the device once it has written every queued
+    // report. Does nothing while no device is open.
+    void RequestDelayedClose();
+
+    // Queues one report for the next Poll. Returns the bytes queued, 0 when the
+    // out-queue is full (the report is lost and counted as overflow).
+    int QueueReport(const unsigned char* bytes, int n);
+
+    // Empties both queues; the device stays as it is.
+    void ClearQueues();
+
+    // Takes the oldest report read. Returns the bytes copied, 0 when none waits.
+    int PopInput(unsigned char* destination, int n);
+
+    // Writes every queued report, then reads until hidapi has nothing more or the
+    // in-queue is full, then carries out a delayed close. False when any write
+    // failed; a failed write drops its report and the device stays open.
+    bool Poll();
+
+    void SetCapture(bool on) { m_capture = on; }
+    bool IsCapturing() const { return m_capture; }
+    // Hand over the bytes captured since the last call and empty the capture.
+    void TakeSentCapture(std::vector<unsigned char>& bytes);
+    void TakeReceivedCapture(std::vector<unsigned char>& bytes);
+
+    const HidDeviceInfo& Info() const { return m_info; }
+    const ReportQueue& OutQueue() const { return m_outQueue; }
+    const ReportQueue& InQueue() const { return m_inQueue; }
+
+    // Six lines describing `info`, as printed when a receiver is probed.
+    static void DumpInfo(const HidDeviceInfo& info, std::ostream& out);
+
+private:
+    int WriteOne();
+    int ReadOne();
+    void Capture(std::vector<unsigned char>& capture, const unsigned char* bytes, int n) const;
+
+    std::vector<unsigned char> m_sentCapture;
+    std::vector<unsigned char> m_receivedCapture;
+    bool m_capture = false;
+    HidDeviceInfo m_info;
+    hid_device_* m_handle = nullptr;
+    std::vector<unsigned char> m_ioBuffer;
+    ReportQueue m_outQueue;
+    ReportQueue m_inQueue;
+    bool m_delayedClose = false;
+};

@@ -1,0 +1,27 @@
+// One receiver as the receiver list knows it: what enumeration found, the path
+// it is opened with, its friendly name and its last alive answer.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "hid_device.h"
+
+struct ReceiverEntry
+{
+    // Bytes 1 to 7 of the receiver's alive answer.
+    static constexpr int kAliveLength = 7;
+
+    HidDeviceInfo info;
+    std::string key;
+    std::string friendlyName;
+    unsigned char current = 0;
+    unsigned char valid = 1;
+    std::array<unsigned char, kAliveLength> alive{};
+
+    void Reset() { *this = ReceiverEntry(); }
+
+    // The firmware version the receiver reported in its alive answer.
+    int FirmwareMajor() const { return alive[4]; }
+    int FirmwareMinor() const { return alive[5]; }
+};

@@ -1,0 +1,94 @@
+// The receiver list manager: a hidden frame that finds the attached receivers,
+// opens each in turn on its own probe link, asks whether it is alive and what
+// it is called, and ends with the list of those that answered, one of them
+// current. The work runs as a state machine on a 200 ms timer so the editor
+// stays responsive while receivers answer; the probe link delivers the answers
+// between ticks.
+//
+// The parent is told about the outcome with wxEVT_USB_CURRENT_CHOSEN (only when
+// the refresh picks the first receiver) and wxEVT_USB_LIST_REFRESHED.
+#pragma once
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <vector>
+
+#include "receiver_entry.h"
+#include "wxkdUSBConnection.h"
+
+class wxkdGYUSBList : public wxFrame
+{
+public:
+    enum ListState {
+        Idle = 0,
+        Enumerating,
+        NextDevice,
+        WaitPing,
+        GotPing,
+        WaitName,
+        GotName,
+        CloseDevice,
+        Terminate,
+    };
+    enum { ID_REFRESH_TIMER = 501 };
+    static constexpr int kTickMs = 200;
+    // Ticks a receiver gets to answer the ping, and again the name request.
+    static constexpr int kAnswerTicks = 7;
+
+    // `mainLink` is the main window's link, never owned; it may be null.
+    wxkdGYUSBList(wxWindow* parent, wxWindowID id, UsbLink* mainLink);
+    ~wxkdGYUSBList() override;
+
+    // Starts a refresh; refused (with a diagnostic line) while one runs.
+    // `disconnectMain` closes the main link at once first, so no receiver is
+    // recognised as current; `pickFirst` makes the first answering one current.
+    void Refresh(bool pickFirst, bool disconnectMain);
+    using wxFrame::Refresh;
+    bool IsRefreshing() const { return m_state != Idle; }
+
+    // The receivers of the last finished refresh.
+    const std::vector<ReceiverEntry>& Entries() const { return m_entries; }
+    int GetCurrentIndex() const { return m_index; }
+    // Stores `index` when it names an entry or is -1; anything else gives -1.
+    void SetCurrentIndex(int index);
+    // The current entry, or a reset entry when there is none.
+    void GetCurrent(ReceiverEntry& entry) const;
+    // Copies info, friendly name and alive data of `entry` into the current
+    // entry; its key and flags stay.
+    void UpdateCurrent(const ReceiverEntry& entry);
+
+private:
+    void vOnRefreshTimer(wxTimerEvent& event);
+    void vOnProbeReport(wxkdUSBEvent& event);
+
+    void DoEnumerating();
+    void DoNextDevice();
+    void DoWaitPing();
+    void DoGotPing();
+    void DoWaitName();
+    void DoGotName();
+    void DoCloseDevice();
+    void DoTerminate();
+
+    bool HasWorkEntry() const;
+    ReceiverEntry& WorkEntry() { return m_workEntries[static_cast<std::size_t>(m_index)]; }
+    void RememberMainReceiver();
+    void KeepAnsweringEntries();
+    void PickFirst();
+    void SendToParent(wxEvent& event);
+
+    wxkdUSBConnection* m_probeWindow = nullptr;
+    std::vector<ReceiverEntry> m_entries;
+    ReceiverEntry m_currentCopy;
+    bool m_pickFirst = false;
+    int m_index = -1;
+    wxTimer m_refreshTimer;
+    ListState m_state = Idle;
+    std::vector<HidDeviceInfo> m_found;
+    int m_waitCounter = 0;
+    std::vector<ReceiverEntry> m_workEntries;
+    UsbLink* m_mainLink = nullptr;
+
+    wxDECLARE_NO_COPY_CLASS(wxkdGYUSBList);
+};

@@ -1,0 +1,86 @@
+#include "wxkdUSBConnection.h"
+
+#include <wx/log.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(wxkdUSBEvent, wxCommandEvent);
+wxIMPLEMENT_DYNAMIC_CLASS(wxkdUSBConnection, wxWindow);
+
+wxDEFINE_EVENT(wxEVT_USB_REPORT, wxkdUSBEvent);
+wxDEFINE_EVENT(wxEVT_USB_CURRENT_CHOSEN, wxkdUSBEvent);
+wxDEFINE_EVENT(wxEVT_USB_LIST_REFRESHED, wxCommandEvent);
+
+wxkdUSBEvent::wxkdUSBEvent(wxEventType eventType, int id)
+    : wxCommandEvent(eventType, id)
+{
+}
+
+wxkdUSBConnection::wxkdUSBConnection() = default;
+
+wxkdUSBConnection::wxkdUSBConnection(wxWindow* parent, wxWindowID id)
+{
+    Create(parent, id);
+}
+
+wxkdUSBConnection::~wxkdUSBConnection()
+{
+    Stop();
+}
+
+bool wxkdUSBConnection::Create(wxWindow* parent, wxWindowID id)
+{
+    if (!wxWindow::Create(parent, id, wxDefaultPosition, wxDefaultSize, 0, "panel"))
+        return false;
+    Hide();
+    m_usbTimer.SetOwner(this, ID_USB_TIMER);
+    m_idleTimer.SetOwner(this, ID_USB_IDLE_TIMER);
+    Bind(wxEVT_TIMER, &wxkdUSBConnection::vOnUSBTimer, this, ID_USB_TIMER);
+    Bind(wxEVT_TIMER, &wxkdUSBConnection::vOnIdleTimer, this, ID_USB_IDLE_TIMER);
+    return true;
+}
+
+void wxkdUSBConnection::Start()
+{
+    m_usbTimer.Start(kUsbTickMs, wxTIMER_ONE_SHOT);
+    m_idleTimer.Start(kIdleTickMs, wxTIMER_ONE_SHOT);
+}
+
+void wxkdUSBConnection::Stop()
+{
+    m_usbTimer.Stop();
+    m_idleTimer.Stop();
+}
+
+void wxkdUSBConnection::vOnUSBTimer(wxTimerEvent&)
+{
+    if (m_link.IsConnected()) {
+        m_link.Process();
+        DeliverReports(TopMessage::Monitor);
+        DeliverReports(TopMessage::Status);
+        DeliverReports(TopMessage::Command);
+        if (!m_link.IsConnected())
+            m_idleTimer.Start(kIdleTickMs, wxTIMER_ONE_SHOT);
+        if (!m_link.DownloadStep())
+            m_link.StartDownload(false);
+    }
+    m_usbTimer.Start(kUsbTickMs, wxTIMER_ONE_SHOT);
+}
+
+// Handlers in the parent run inside this loop; one of them may disconnect the
+// link, which ends the delivery because PopMessage then gives nothing.
+void wxkdUSBConnection::DeliverReports(TopMessage messageClass)
+{
+    while (m_link.PopMessage(messageClass, m_report)) {
+        wxkdUSBEvent event(wxEVT_USB_REPORT, 0);
+        event.SetTopMessage(static_cast<int>(messageClass));
+        event.SetEventObject(this);
+        event.SetReport(m_report);
+        const bool handled = ProcessWindowEvent(event);
+        if (!handled && messageClass != TopMessage::Monitor)
+            wxLogWarning("Could not process event!");
+    }
+}
+
+void wxkdUSBConnection::vOnIdleTimer(wxTimerEvent&)
+{
+    m_idleTimer.Start(kIdleTickMs, wxTIMER_ONE_SHOT);
+}

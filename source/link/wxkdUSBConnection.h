@@ -1,0 +1,73 @@
+// The live side of a receiver link: an invisible child window that owns one
+// UsbLink, polls it on a 10 ms one-shot timer and hands every incoming report
+// to its parent as a wxkdUSBEvent, synchronously, in class order (all Monitor
+// reports of a tick, then Status, then Command).
+#pragma once
+
+#include <wx/event.h>
+#include <wx/timer.h>
+#include <wx/window.h>
+
+#include "usb_link.h"
+
+// One incoming report, or the receiver list's choice of a current receiver.
+class wxkdUSBEvent : public wxCommandEvent
+{
+public:
+    explicit wxkdUSBEvent(wxEventType eventType = wxEVT_NULL, int id = 0);
+
+    wxEvent* Clone() const override { return new wxkdUSBEvent(*this); }
+
+    int GetTopMessage() const { return m_topMessage; }
+    void SetTopMessage(int topMessage) { m_topMessage = topMessage; }
+    const ReportBytes& GetReport() const { return m_report; }
+    void SetReport(const ReportBytes& report) { m_report = report; }
+
+private:
+    int m_topMessage = 0;
+    ReportBytes m_report;
+
+    wxDECLARE_DYNAMIC_CLASS(wxkdUSBEvent);
+};
+
+// An incoming report; id 0, event object the link window.
+wxDECLARE_EVENT(wxEVT_USB_REPORT, wxkdUSBEvent);
+// The receiver list picked a current receiver; id = its index, -1 for none.
+wxDECLARE_EVENT(wxEVT_USB_CURRENT_CHOSEN, wxkdUSBEvent);
+// A refresh of the receiver list has finished; id = the list manager's id.
+wxDECLARE_EVENT(wxEVT_USB_LIST_REFRESHED, wxCommandEvent);
+
+class wxkdUSBConnection : public wxWindow
+{
+public:
+    enum { ID_USB_TIMER = 500, ID_USB_IDLE_TIMER = 501 };
+    static constexpr int kUsbTickMs = 10;
+    static constexpr int kIdleTickMs = 200;
+
+    wxkdUSBConnection();
+    wxkdUSBConnection(wxWindow* parent, wxWindowID id);
+    ~wxkdUSBConnection() override;
+
+    bool Create(wxWindow* parent, wxWindowID id);
+
+    // Starts both timers; they re-arm themselves until Stop.
+    void Start();
+    void Stop();
+
+    UsbLink& Link() { return m_link; }
+
+    // One tick: poll the receiver, deliver what arrived, advance a download.
+    void vOnUSBTimer(wxTimerEvent& event);
+
+private:
+    void vOnIdleTimer(wxTimerEvent& event);
+    void DeliverReports(TopMessage messageClass);
+
+    UsbLink m_link;
+    wxTimer m_usbTimer;
+    wxTimer m_idleTimer;
+    ReportBytes m_report;
+
+    wxDECLARE_DYNAMIC_CLASS(wxkdUSBConnection);
+    wxDECLARE_NO_COPY_CLASS(wxkdUSBConnection);
+};

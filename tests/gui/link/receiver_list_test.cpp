@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gysim.h"
+#include "wxkdGYUSBList.h"
+
+namespace {
+
+// A main window stand-in with its own link window and the list manager; the
+// test delivers the timer events of the list and of its probe link itself.
+class ReceiverListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gysim::Reset();
+        gysim::UseManualClock();
+        mainFrame = new wxFrame(nullptr, wxID_ANY, "receiver list test");
+        mainWindow = new wxkdUSBConnection(mainFrame, 444);
+        list = new wxkdGYUSBList(mainFrame, 443, &mainWindow->Link());
+        for (wxWindow* child : list->GetChildren()) {
+            if (auto* probe = wxDynamicCast(child, wxkdUSBConnection))
+                probeWindow = probe;
+        }
+        ASSERT_NE(probeWindow, nullptr);
+        listTicks = std::make_unique<wxTimer>(list, wxkdGYUSBList::ID_REFRESH_TIMER);
+        probeTicks = std::make_unique<wxTimer>(probeWindow, wxkdUSBConnection::ID_USB_TIMER);
+        mainFrame->Bind(wxEVT_USB_CURRENT_CHOSEN, [this](wxkdUSBEvent& event) {
+            chosen.push_back(event.GetId());
+            EXPECT_EQ(event.GetEventObject(), list);
+        });
+        mainFrame->Bind(wxEVT_USB_LIST_REFRESHED, [this](wxCommandEvent& event) {
+            ++refreshed;
+            EXPECT_EQ(event.GetId(), 443);
+        });
+    }
+
+    void TearDown() override
+    {
+        listTicks.reset();
+        probeTicks.reset();
+        delete mainFrame;
+        gysim::Reset();
+    }
+
+    static void AddReceiver(const std::string& path, const std::string& name, unsigned faults = gysim::kNoFault,
+                            int firmwareMajor = 1)
+    {
+        gysim::ReceiverConfig config;
+        config.path = path;
+        config.name = name;
+        config.faults = faults;
+        config.firmwareMajor = firmwareMajor;
+        ASSERT_TRUE(gysim::AddReceiver(config));
+    }
+
+    // One tick of the list's state machine, then one of the probe link, which
+    // carries the receiver's answer back before the next list tick.
+    void Tick()
+    {
+        wxTimerEvent listEvent(*listTicks);
+        list->ProcessWindowEvent(listEvent);
+        wxTimerEvent probeEvent(*probeTicks);
+        probeWindow->ProcessWindowEvent(probeEvent);
+    }
+
+    // Ticks until the list tells the main window it is done; returns the ticks.
+    int FinishRefresh()
+    {
+        const int refreshedBefore = refreshed;
+        int ticks = 0;
+        while (refreshed == refreshedBefore && ticks < 500) {
+            Tick();
+            ++ticks;
+        }
+        EXPECT_EQ(refreshed, refreshedBefore + 1);
+        EXPECT_FALSE(list->IsRefreshing());
+        return ticks;
+    }
+
+    int RunRefresh(bool pickFirst, bool disconnectMain)
+    {
+        list->Refresh(pickFirst, disconnectMain);
+        return FinishRefresh();
+    }
+
+    std::vector<std::string> ListedNames() const
+    {
+        std::vector<std::string> names;
+        for (const ReceiverEntry& entry : list->Entries())
+            names.push_back(entry.friendlyName);
+        return names;
+    }
+
+    std::vector<int> CurrentFlags() const
+    {
+        std::vector<int> flags;
+        for (const ReceiverEntry& entry : list->Entries())
+            flags.push_back(entry.current);
+        return flags;
+    }
+
+    wxFrame* mainFrame = nullptr;
+    wxkdUSBConnection* mainWindow = nullptr;
+    wxkdGYUSBList* list = nullptr;
+    wxkdUSBConnection* probeWindow = nullptr;
+    std::unique_ptr<wxTimer> listTicks;
+    std::unique_ptr<wxTimer> probeTicks;
+    std::vector<int> chosen;
+    int refreshed = 0;
+};
+
+TEST_F(ReceiverListTest, TheMainLinksReceiverIsKeptWithoutProbingItAgain)
+{
+    AddReceiver("rx-1", "First", gysim::kNoFault, 1);
+    AddReceiver("rx-2", "Second", gysim::kNoFault, 3);
+    RunRefresh(true, false);
+    ASSERT_EQ(ListedNames(), (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(list->Entries()[1].key, "rx-2");
+    EXPECT_EQ(list->Entries()[1].FirmwareMajor(), 3);
+    EXPECT_EQ(list->Entries()[1].FirmwareMinor(), 2);
+
+    ASSERT_TRUE(mainWindow->Link().Connect("rx-2"));
+    list->SetCurrentIndex(1);
+    ASSERT_TRUE(gysim::SetFirmwareVersion("rx-2", 9, 9));
+    gysim::ClearSentReports("rx-1");
+    gysim::ClearSentReports("rx-2");
+    chosen.clear();
+
+    RunRefresh(false, false);
+    EXPECT_EQ(gysim::SentReports("rx-2").size(), 0u) << "the main link's receiver must not be probed";
+    EXPECT_EQ(gysim::SentReports("rx-1").size(), 2u) << "ping and name request";
+    EXPECT_EQ(list->GetCurrentIndex(), 1);
+    EXPECT_EQ(CurrentFlags(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(list->Entries()[1].friendlyName, "Second");
+    EXPECT_EQ(list->Entries()[1].FirmwareMajor(), 3) << "alive data comes from the previous list";
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_TRUE(mainWindow->Link().IsConnected());
+
+    RunRefresh(true, false);
+    EXPECT_EQ(list->GetCurrentIndex(), 0);
+    EXPECT_EQ(CurrentFlags(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(chosen, std::vector<int>{0});
+
+    list->SetCurrentIndex(1);
+    ASSERT_TRUE(gysim::SetFaults("rx-1", gysim::kSilent));
+    RunRefresh(false, false);
+    EXPECT_EQ(ListedNames(), std::vector<std::string>{"Second"});
+    EXPECT_EQ(list->GetCurrentIndex(), 0) << "the current receiver moves up when the first one is dropped";
+}
+
+TEST_F(ReceiverListTest, CurrentEntryIsReadAndUpdatedByIndex)
+{
+    AddReceiver("rx-1", "First");
+    AddReceiver("rx-2", "Second");
+    RunRefresh(true, false);
+
+    list->SetCurrentIndex(2);
+    EXPECT_EQ(list->GetCurrentIndex(), -1);
+    ReceiverEntry entry;
+    entry.key = "stale";
+    list->GetCurrent(entry);
+    EXPECT_TRUE(entry.key.empty());
+    EXPECT_EQ(entry.valid, 1);
+
+    list->SetCurrentIndex(1);
+    list->GetCurrent(entry);
+    EXPECT_EQ(entry.friendlyName, "Second");
+    entry.friendlyName = "Renamed";
+    entry.alive[4] = 7;
+    entry.key = "other";
+    entry.current = 0;
+    list->UpdateCurrent(entry);
+    const ReceiverEntry& stored = list->Entries()[1];
+    EXPECT_EQ(stored.friendlyName, "Renamed");
+    EXPECT_EQ(stored.FirmwareMajor(), 7);
+    EXPECT_EQ(stored.key, "rx-2");
+}
+
+TEST_F(ReceiverListTest, ReceiversAreListedOrDroppedByHowTheyAnswer)
+{
+    const struct {
+        const char* what;
+        bool present;
+        unsigned faults;
+        int ticks;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"no receiver", false, gysim::kNoFault, 3, {}},
+        {"answering", true, gysim::kNoFault, 7, {"Ring"}},
+        {"silent", true, gysim::kSilent, 5 + wxkdGYUSBList::kAnswerTicks, {}},
+        {"no name", true, gysim::kNoNameAnswer, 6 + wxkdGYUSBList::kAnswerTicks, {""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gysim::RemoveReceiver("rx");
+        if (c.present)
+            AddReceiver("rx", "Ring", c.faults);
+        chosen.clear();
+        EXPECT_EQ(RunRefresh(true, false), c.ticks);
+        EXPECT_EQ(ListedNames(), c.names);
+        const int expectedIndex = c.names.empty() ? -1 : 0;
+        EXPECT_EQ(list->GetCurrentIndex(), expectedIndex);
+        EXPECT_EQ(chosen, std::vector<int>{expectedIndex});
+    }
+}
+
+TEST_F(ReceiverListTest, ASecondRefreshIsRefusedWhileOneRunsAndResetAllClosesTheMainLinkFirst)
+{
+    AddReceiver("rx-1", "First");
+    AddReceiver("rx-2", "Second");
+    RunRefresh(true, false);
+    ASSERT_TRUE(mainWindow->Link().Connect("rx-2"));
+    list->SetCurrentIndex(1);
+    chosen.clear();
+
+    list->Refresh(false, false);
+    Tick();
+    Tick();
+    ASSERT_TRUE(gysim::State("rx-1")->sentCount > 0) << "the first receiver is being probed";
+    list->Refresh(true, true);
+    EXPECT_TRUE(mainWindow->Link().IsConnected()) << "a refused refresh must not close the main link";
+    FinishRefresh();
+    EXPECT_EQ(list->GetCurrentIndex(), 1);
+    EXPECT_TRUE(chosen.empty()) << "the refused refresh's pick first was not taken";
+
+    gysim::ClearSentReports("rx-2");
+    list->Refresh(true, true);
+    EXPECT_FALSE(mainWindow->Link().IsConnected()) << "Reset All closes the main link at once";
+    FinishRefresh();
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(gysim::SentReports("rx-2").size(), 2u) << "with the main link closed every receiver is probed";
+    EXPECT_EQ(chosen, std::vector<int>{0});
+}
+
+TEST_F(ReceiverListTest, RefreshLengthInTicksForOneThreeAndEightReceivers)
+{
+    int added = 0;
+    for (int count : {1, 3, 8}) {
+        for (; added < count; ++added)
+            AddReceiver("rx-" + std::to_string(added), "Ring " + std::to_string(added));
+        const auto start = std::chrono::steady_clock::now();
+        const int ticks = RunRefresh(true, false);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("[ measure  ] refresh of %d receiver(s): %d ticks of %d ms (%.1f s), handled in %.1f ms\n", count,
+                    ticks, wxkdGYUSBList::kTickMs, ticks * wxkdGYUSBList::kTickMs / 1000.0, ms);
+        EXPECT_EQ(list->Entries().size(), static_cast<std::size_t>(count));
+    }
+}
+
+} // namespace

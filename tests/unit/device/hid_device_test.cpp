@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "sim_receiver_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes NumberedReport(int number)
+{
+    Bytes report(39, 0);
+    report[1] = 0xC0;
+    report[2] = static_cast<unsigned char>(number);
+    return report;
+}
+
+using HidDeviceTest = SimReceiverTest;
+
+TEST_F(HidDeviceTest, The101stQueuedReportIsRefusedAndTheOther100AreWrittenByOnePoll)
+{
+    HidDevice& device = link.Device();
+    for (int k = 0; k < 100; ++k)
+        ASSERT_EQ(device.QueueReport(NumberedReport(k).data(), 39), 39);
+    EXPECT_EQ(device.QueueReport(NumberedReport(100).data(), 39), 0);
+    EXPECT_EQ(device.OutQueue().OverflowCount(), 1);
+
+    ASSERT_TRUE(device.Poll());
+    const auto sent = gysim::SentReports(kPath);
+    ASSERT_EQ(sent.size(), 100u);
+    for (int k = 0; k < 100; ++k)
+        EXPECT_EQ(sent[k], NumberedReport(k)) << "report " << k;
+}
+
+TEST_F(HidDeviceTest, DelayedCloseWritesWhatIsQueuedAndClosesInTheSamePoll)
+{
+    ASSERT_TRUE(link.SendCommand(UsbCommand::Reset));
+    link.RequestDelayedDisconnect();
+    EXPECT_EQ(link.GetStatusText(), "Requested Delayed Disconnect");
+    EXPECT_TRUE(link.IsConnected());
+
+    ASSERT_TRUE(link.Process());
+    EXPECT_FALSE(link.IsConnected());
+    const auto received = ReceivedByReceiver();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0][0], 0xA5);
+    EXPECT_EQ(ReceiverState().resets, 1);
+}
+
+TEST_F(HidDeviceTest, CloseCancelsADelayedCloseThatWouldOtherwiseCloseTheNextOpen)
+{
+    HidDevice& device = link.Device();
+    device.RequestDelayedClose();
+    EXPECT_TRUE(device.Close());
+    EXPECT_FALSE(device.Close());
+
+    device.RequestDelayedClose();
+    ASSERT_TRUE(device.OpenPath(kPath));
+    EXPECT_TRUE(device.Poll());
+    EXPECT_TRUE(device.IsOpen()) << "a delayed close asked while closed must not close a later open";
+}
+
+TEST_F(HidDeviceTest, AnUnpluggedReceiverFailsWritesButStaysOpenUntilClosed)
+{
+    ASSERT_TRUE(gysim::Unplug(kPath));
+    ASSERT_TRUE(link.SendCommand(UsbCommand::Ping));
+    ASSERT_TRUE(link.SetMonitor(kMonitorAxis, true));
+    EXPECT_FALSE(link.Process());
+    EXPECT_EQ(link.Device().OutQueue().Count(), 0) << "failed reports are not retried";
+    EXPECT_TRUE(link.IsConnected());
+    EXPECT_EQ(link.PopMessageCode(TopMessage::Status), -1);
+
+    ASSERT_TRUE(link.SendCommand(UsbCommand::Ping));
+    EXPECT_FALSE(link.Process());
+    EXPECT_TRUE(link.Disconnect());
+    EXPECT_FALSE(link.Connect(kPath));
+
+    ASSERT_TRUE(gysim::Replug(kPath));
+    EXPECT_TRUE(link.Connect(kPath));
+    ASSERT_TRUE(link.SendCommand(UsbCommand::Ping));
+    EXPECT_TRUE(link.Process());
+    EXPECT_EQ(link.PopMessageCode(TopMessage::Status), 0x32);
+}
+
+TEST_F(HidDeviceTest, CaptureKeepsAtMost10000BytesUntilTaken)
+{
+    HidDevice& device = link.Device();
+    device.SetCapture(true);
+    for (int k = 0; k < 300; ++k) {
+        ASSERT_TRUE(link.SendCommand(UsbCommand::Ping));
+        ASSERT_TRUE(link.Process());
+    }
+    Bytes sent, received;
+    device.TakeSentCapture(sent);
+    device.TakeReceivedCapture(received);
+    ASSERT_EQ(sent.size(), HidDevice::kCaptureLimit);
+    EXPECT_EQ(sent[39], 0x00);
+    EXPECT_EQ(sent[40], 0x45);
+    ASSERT_EQ(received.size(), HidDevice::kCaptureLimit);
+    EXPECT_EQ(received[39], 0x32);
+    EXPECT_EQ(link.DroppedReports(), 200) << "the undrained status queue keeps 100 answers";
+
+    device.TakeSentCapture(sent);
+    EXPECT_TRUE(sent.empty());
+    device.SetCapture(false);
+    link.SendCommand(UsbCommand::Ping);
+    device.TakeSentCapture(sent);
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST(HidDeviceEnumeration, ListsOnlyReceiversInHidapiOrder)
+{
+    gysim::Reset();
+    UsbLink link;
+    std::vector<HidDeviceInfo> list(2);
+    EXPECT_FALSE(link.Enumerate(list));
+    EXPECT_TRUE(list.empty());
+
+    gysim::ReceiverConfig first, other, second;
+    first.path = "rx-a";
+    first.serial = L"S-A";
+    other.path = "other";
+    other.productId = 0x1234;
+    second.path = "rx-b";
+    second.manufacturer = L"";
+    ASSERT_TRUE(gysim::AddReceiver(first) && gysim::AddReceiver(other) && gysim::AddReceiver(second));
+
+    std::vector<HidDeviceInfo> appended(1);
+    EXPECT_TRUE(HidDevice::Enumerate(0x04D8, 0xF66F, appended));
+    EXPECT_EQ(appended.size(), 3u) << "HidDevice appends to the caller's list";
+
+    ASSERT_TRUE(link.Enumerate(list));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].path, "rx-a");
+    EXPECT_EQ(list[0].serialNumber, L"S-A");
+    EXPECT_EQ(list[0].vendorId, 0x04D8);
+    EXPECT_EQ(list[0].productId, 0xF66F);
+    EXPECT_EQ(list[1].path, "rx-b");
+    EXPECT_EQ(list[1].manufacturer, L"");
+
+    std::ostringstream dump;
+    HidDevice::DumpInfo(list[0], dump);
+    dump << 42;
+    EXPECT_EQ(dump.str(),
+              " Path:          rx-a\n"
+              " VendorID:      0x4d8\n"
+              " ProductId:     0xf66f\n"
+              " Serial Number: S-A\n"
+              " Manufacturer:  Gyrot\n"
+              " Product:       Gyrot USB\n"
+              "42");
+    gysim::Reset();
+}
+
+} // namespace
