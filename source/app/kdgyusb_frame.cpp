@@ -7,6 +7,7 @@
 #include "user_dialogs.h"
 #include "web_sites.h"
 #include "window_title.h"
+#include "wxkdUSBConnection.h"
 
 #include <wx/filefn.h>
 #include <wx/icon.h>
@@ -29,6 +30,8 @@ wxBEGIN_EVENT_TABLE(KDGYUSB_frame, wxFrame)
     EVT_CLOSE(KDGYUSB_frame::vOnClose)
     EVT_MENU(wxID_EXIT, KDGYUSB_frame::vOnExit)
     EVT_MENU(ID_AUTOCONNECT, KDGYUSB_frame::vOnMenu)
+    EVT_MENU(ID_RESET_ALL, KDGYUSB_frame::vOnMenu)
+    EVT_MENU(ID_BUFFERS, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_AUTO_FIRMWARE_CHECK, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_ONLINE_HELP, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_SOFTWARE_UPDATE, KDGYUSB_frame::vOnMenu)
@@ -43,9 +46,11 @@ KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& ti
 KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& title,
                              const wxString& resourcesFolder)
     : wxFrame(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
-      m_resourcesFolder(resourcesFolder)
+      m_resourcesFolder(resourcesFolder),
+      m_tickTimer(this, ID_TICK_TIMER)
 {
     vLoadSettings(kSettingsFileName);
+    vCreateReceiverLinks();
     m_preset = MakeNewPreset();
 
     RegisterThemeColoursAndFonts(m_theme);
@@ -64,12 +69,21 @@ KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& ti
     vBuildEditorArea();
     vFitWindow();
 
+    Bind(wxEVT_USB_CURRENT_CHOSEN, &KDGYUSB_frame::vOnListEvent, this);
+    Bind(wxEVT_USB_LIST_REFRESHED, &KDGYUSB_frame::vOnListEvent, this);
+    Bind(wxEVT_TIMER, &KDGYUSB_frame::vOnTick, this, ID_TICK_TIMER);
     Bind(wxEVT_SIZE, &KDGYUSB_frame::vOnSize, this);
     vUpdateTitle();
-    m_preset.SetModified(0);
+    vCreateDebugDialog();
+    vStartReceiverConversation();
 }
 
-KDGYUSB_frame::~KDGYUSB_frame() = default;
+// The receiver is closed at once: nothing queued for it matters any more.
+KDGYUSB_frame::~KDGYUSB_frame()
+{
+    if (m_usb)
+        m_usb->Link().CloseNow();
+}
 
 std::vector<std::pair<const char*, wxString*>> KDGYUSB_frame::StringSettings()
 {
@@ -276,6 +290,9 @@ void KDGYUSB_frame::vOnClose(wxCloseEvent& event)
             return;
         }
     }
+    m_tickTimer.Stop();
+    if (m_usb->Link().IsConnected())
+        m_usb->Link().Disconnect();
     Destroy();
 }
 

@@ -3,21 +3,27 @@
 // talk to the receiver. Its implementation is split by concern:
 //   kdgyusb_frame.cpp            construction, settings, layout, title, relayout, resize rule, closing
 //   kdgyusb_frame_menus.cpp      menu bar, toolbar, vOnMenu and the Help commands
-//   kdgyusb_frame_receiver.cpp   the connection state shown in menus and tools
+//   kdgyusb_frame_receiver.cpp   the receiver links, the tick, list events and the connection
+//                                state shown in menus and tools
 //   kdgyusb_frame_developer.cpp  the developer menu
 #pragma once
 
 #include "preset.h"
+#include "receiver_entry.h"
 #include "theme_registry.h"
 
 #include <wx/bitmap.h>
 #include <wx/filehistory.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <memory>
 #include <utility>
 #include <vector>
 
+class CKDGYDebugDialog;
+class wxkdGYUSBList;
+class wxkdUSBConnection;
 class wxMenu;
 class wxMenuBar;
 class wxScrolledWindow;
@@ -93,6 +99,14 @@ private:
     void vCreateToolBar();
     wxBitmap LoadToolPicture(const wxString& fileName) const;
 
+    void vCreateReceiverLinks();
+    void vCreateDebugDialog();
+    void vStartReceiverConversation();
+    void vOnTick(wxTimerEvent& event);
+    void vOnListEvent(wxCommandEvent& event);
+    void vResetAll();
+    void vToggleDebugDialog();
+
     void vOnClose(wxCloseEvent& event);
     void vOnExit(wxCommandEvent& event);
     void vOnMenu(wxCommandEvent& event);
@@ -105,6 +119,13 @@ private:
     int m_soloIndex = -1;
     int m_monitor = 1;
     int m_autoConnect = 1;
+    CKDGYDebugDialog* m_debugDialog = nullptr;
+    wxkdGYUSBList* m_usbList = nullptr;
+    wxkdUSBConnection* m_usb = nullptr;
+    ReceiverEntry m_current;
+    wxTimer m_tickTimer;
+    int m_noResponseCount = 0;
+    int m_tickCount = 0;
     ThemeRegistry m_theme;
 
     wxString m_libraryPath;
@@ -124,6 +145,7 @@ private:
     wxScrolledWindow* m_editor = nullptr;
     int m_height = 0;
     int m_width = 0;
+    int m_justConnected = 1;
 
     wxDECLARE_EVENT_TABLE();
 };

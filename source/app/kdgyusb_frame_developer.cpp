@@ -1,5 +1,7 @@
 #include "kdgyusb_frame.h"
 
+#include "CKDGYDebugDialog.h"
+
 #include <wx/menu.h>
 
 // The developer menu exists only when the settings file asks for it.
@@ -14,4 +16,10 @@ void KDGYUSB_frame::vAddDeveloperMenu(wxMenuBar* menuBar)
     menu->Append(ID_CHECKSUM, "&Checksum", "Firmware Checksum");
     menu->AppendCheckItem(ID_ADVANCED, "&Advanced", "Show Advanced Functions");
     menuBar->Append(menu, "&Developer");
+}
+
+// "&Buffers" shows the hidden debug dialog, and hides it again.
+void KDGYUSB_frame::vToggleDebugDialog()
+{
+    m_debugDialog->Show(!m_debugDialog->IsShown());
 }

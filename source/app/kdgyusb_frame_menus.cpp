@@ -163,6 +163,12 @@ void KDGYUSB_frame::vOnMenu(wxCommandEvent& event)
     case ID_AUTOCONNECT:
         m_autoConnect = GetMenuBar()->IsChecked(ID_AUTOCONNECT) ? 1 : 0;
         break;
+    case ID_RESET_ALL:
+        vResetAll();
+        break;
+    case ID_BUFFERS:
+        vToggleDebugDialog();
+        break;
     case ID_AUTO_FIRMWARE_CHECK:
         m_autoFirmwareCheck = GetMenuBar()->IsChecked(ID_AUTO_FIRMWARE_CHECK) ? 1 : 0;
         vSaveSettings(kSettingsFileName);

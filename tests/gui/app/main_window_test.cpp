@@ -1,7 +1,11 @@
 // The main window built for real under Xvfb, in a fresh working directory for
 // each test, with the scripted dialogs standing in for every message box.
+#include "CKDGYDebugDialog.h"
+#include "gysim.h"
 #include "kdgyusb_frame.h"
 #include "scripted_dialogs.h"
+#include "wxkdGYUSBList.h"
+#include "wxkdUSBConnection.h"
 
 #include <wx/app.h>
 #include <wx/dir.h>
@@ -24,6 +28,7 @@ class KDGYUSBFrameTestAccess {
 public:
     static Preset& PresetOf(KDGYUSB_frame& frame) { return frame.m_preset; }
     static int& MonitorOf(KDGYUSB_frame& frame) { return frame.m_monitor; }
+    static const ReceiverEntry& CurrentOf(KDGYUSB_frame& frame) { return frame.m_current; }
 };
 
 namespace {
@@ -68,6 +73,9 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // An empty bus of simulated receivers unless a test plugs some in.
+        gysim::Reset();
+        gysim::UseManualClock();
         char pattern[] = "/tmp/gy_main_window_XXXXXX";
         m_folder = mkdtemp(pattern);
         m_previousFolder = wxGetCwd();
@@ -547,3 +555,151 @@ TEST_F(MainWindowTest, RecentFilesComeFromTheSettingsFile)
 }
 
 } // namespace
+
+// The main window's receiver links, driven by delivering their timer events.
+class MainWindowReceiverTest : public MainWindowTest {
+protected:
+    static void Plug(const std::string& path, const std::string& name)
+    {
+        gysim::ReceiverConfig config;
+        config.path = path;
+        config.name = name;
+        ASSERT_TRUE(gysim::AddReceiver(config));
+    }
+
+    // FindWindow does not look into top-level children such as the list
+    // manager's hidden frame and the debug dialog, so look at the children.
+    static wxWindow* Child(KDGYUSB_frame* frame, int id)
+    {
+        for (wxWindow* child : frame->GetChildren())
+            if (child->GetId() == id)
+                return child;
+        return nullptr;
+    }
+
+    static wxkdUSBConnection* LinkWindow(KDGYUSB_frame* frame)
+    {
+        return wxDynamicCast(Child(frame, ID_USB_CONNECTION), wxkdUSBConnection);
+    }
+
+    static wxkdGYUSBList* List(KDGYUSB_frame* frame)
+    {
+        return dynamic_cast<wxkdGYUSBList*>(Child(frame, ID_USB_LIST));
+    }
+
+    static void Deliver(wxWindow* owner, int timerId)
+    {
+        wxTimer timer(owner, timerId);
+        wxTimerEvent event(timer);
+        owner->ProcessWindowEvent(event);
+    }
+
+    // Runs the list manager's refresh to its end: a list tick, then a tick of
+    // its probe link, which brings the receiver's answer back.
+    static void FinishRefresh(KDGYUSB_frame* frame)
+    {
+        wxkdGYUSBList* list = List(frame);
+        wxWindow* probe = nullptr;
+        for (wxWindow* child : list->GetChildren())
+            if (wxDynamicCast(child, wxkdUSBConnection))
+                probe = child;
+        ASSERT_NE(probe, nullptr);
+        for (int tick = 0; tick < 200 && list->IsRefreshing(); ++tick) {
+            Deliver(list, wxkdGYUSBList::ID_REFRESH_TIMER);
+            Deliver(probe, wxkdUSBConnection::ID_USB_TIMER);
+        }
+        EXPECT_FALSE(list->IsRefreshing());
+    }
+
+    static void Tick(KDGYUSB_frame* frame) { Deliver(frame, ID_TICK_TIMER); }
+};
+
+TEST_F(MainWindowReceiverTest, StartUpProbesTheReceiversAndTheFirstBecomesCurrent)
+{
+    Plug("sim:1", "Stage Left");
+    Plug("sim:2", "Spare");
+    KDGYUSB_frame* frame = Open();
+
+    wxkdUSBConnection* link = LinkWindow(frame);
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(link->IsShown());
+    wxkdGYUSBList* list = List(frame);
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->IsShown());
+    auto* debug = dynamic_cast<CKDGYDebugDialog*>(Child(frame, ID_DEBUG_DIALOG));
+    ASSERT_NE(debug, nullptr);
+    EXPECT_FALSE(debug->IsShown());
+    EXPECT_EQ(debug->GetTitle(), "debug Dialog");
+    EXPECT_TRUE(list->IsRefreshing());
+
+    FinishRefresh(frame);
+    const ReceiverEntry& current = KDGYUSBFrameTestAccess::CurrentOf(*frame);
+    EXPECT_EQ(current.key, "sim:1");
+    EXPECT_EQ(current.friendlyName, "Stage Left");
+    EXPECT_EQ(list->Entries().size(), 2u);
+}
+
+TEST_F(MainWindowReceiverTest, ResetAllClosesTheMainReceiverAndProbesAgain)
+{
+    Plug("sim:1", "Stage Left");
+    Plug("sim:2", "Spare");
+    KDGYUSB_frame* frame = Open();
+    FinishRefresh(frame);
+    UsbLink& link = LinkWindow(frame)->Link();
+    ASSERT_TRUE(link.Connect("sim:2"));
+
+    wxCommandEvent resetAll(wxEVT_MENU, ID_RESET_ALL);
+    frame->ProcessWindowEvent(resetAll);
+
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_TRUE(List(frame)->IsRefreshing());
+    FinishRefresh(frame);
+    EXPECT_EQ(KDGYUSBFrameTestAccess::CurrentOf(*frame).key, "sim:1");
+}
+
+TEST_F(MainWindowReceiverTest, TheTickShowsWhetherTheMainLinkIsConnected)
+{
+    Plug("sim:1", "Stage Left");
+    KDGYUSB_frame* frame = Open();
+    wxMenuBar* menuBar = frame->GetMenuBar();
+    EXPECT_EQ(menuBar->GetLabel(ID_CONNECT), "----");
+    EXPECT_TRUE(menuBar->IsEnabled(ID_RENAME_RECEIVER));
+
+    Tick(frame);
+    EXPECT_EQ(menuBar->GetLabel(ID_CONNECT), "&Connect");
+    EXPECT_FALSE(menuBar->IsEnabled(ID_RENAME_RECEIVER));
+
+    ASSERT_TRUE(LinkWindow(frame)->Link().Connect("sim:1"));
+    Tick(frame);
+    EXPECT_EQ(menuBar->GetLabel(ID_CONNECT), "&Disconnect");
+    EXPECT_TRUE(menuBar->IsEnabled(ID_RENAME_RECEIVER));
+}
+
+TEST_F(MainWindowReceiverTest, BuffersShowsAndHidesTheDebugDialog)
+{
+    Open();
+    WriteText(SettingsPath(), ReadText(SettingsPath()) + "Developer=1\n");
+    KDGYUSB_frame* frame = Open();
+    wxWindow* debug = Child(frame, ID_DEBUG_DIALOG);
+    ASSERT_NE(debug, nullptr);
+
+    for (const bool shown : {true, false}) {
+        wxCommandEvent buffers(wxEVT_MENU, ID_BUFFERS);
+        frame->ProcessWindowEvent(buffers);
+        EXPECT_EQ(debug->IsShown(), shown);
+    }
+}
+
+TEST_F(MainWindowReceiverTest, ClosingDisconnectsTheReceiver)
+{
+    Plug("sim:1", "Stage Left");
+    KDGYUSB_frame* frame = Open();
+    UsbLink& link = LinkWindow(frame)->Link();
+    ASSERT_TRUE(link.Connect("sim:1"));
+
+    frame->Close();
+
+    EXPECT_TRUE(IsClosed(frame));
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_EQ(link.GetStatusText(), "disconnection successful");
+}
