@@ -12,6 +12,7 @@
 #include <wx/filefn.h>
 #include <wx/icon.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
@@ -129,8 +130,11 @@ void KDGYUSB_frame::vLoadSettings(const wxString& fileName)
 
 // "/GENERAL/Developer" is left out on purpose: it is a switch a developer sets
 // by hand, and a settings file made by the program must not carry it.
+// A file that cannot be written is not reported: the editor goes on with the
+// values it holds, so the library's complaints while writing are silenced.
 void KDGYUSB_frame::vSaveSettings(const wxString& fileName)
 {
+    const wxLogNull quiet;
     const auto config = OpenSettingsFile(fileName);
     for (const auto& [key, member] : StringSettings())
         config->Write(key, *member);

@@ -13,6 +13,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/ffile.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
@@ -62,6 +63,25 @@ void Settle(long milliseconds = 300)
         wxMilliSleep(10);
     }
 }
+
+// Counts the warnings and errors logged while it is the active log target.
+class LoggedProblems : public wxLog {
+public:
+    LoggedProblems() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~LoggedProblems() override { wxLog::SetActiveTarget(m_previous); }
+    int Count() const { return m_count; }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Warning)
+            ++m_count;
+    }
+
+private:
+    wxLog* m_previous;
+    int m_count = 0;
+};
 
 // A closed main window is queued for destruction at the next idle time.
 bool IsClosed(KDGYUSB_frame* frame)
@@ -192,6 +212,23 @@ TEST_F(MainWindowTest, AMissingKeyIsWrittenBackWithItsDefaultBesideTheOthers)
     EXPECT_EQ(settings.ReadLong("/GENERAL/AutoFirmwareCheck", -1), 0);
     EXPECT_FALSE(settings.HasEntry("/GENERAL/Developer"));
     EXPECT_TRUE(wxDirExists(m_folder + "/mylib/mine"));
+}
+
+TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsNotReported)
+{
+    ASSERT_TRUE(wxMkdir(SettingsPath()));
+    LoggedProblems problems;
+
+    KDGYUSB_frame* frame = Open();
+    wxMenuBar* menuBar = frame->GetMenuBar();
+    ASSERT_NE(menuBar, nullptr);
+    menuBar->Check(ID_AUTO_FIRMWARE_CHECK, false);
+    wxCommandEvent toggle(wxEVT_MENU, ID_AUTO_FIRMWARE_CHECK);
+    frame->ProcessWindowEvent(toggle);
+
+    EXPECT_EQ(problems.Count(), 0);
+    EXPECT_FALSE(IsClosed(frame));
+    EXPECT_EQ(m_dialogs->Records().size(), 1u);
 }
 
 TEST_F(MainWindowTest, DeveloperSettingAddsASixthMenuAndIsNeverRewritten)
