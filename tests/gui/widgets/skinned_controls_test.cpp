@@ -89,6 +89,18 @@ TEST_F(SkinnedControlsTest, PaintedOnScreenStaticTextShowsItsBackgroundColourOrB
     EXPECT_TRUE(PixelIs(ScreenPixels(skinned), 30, 8, kBackground));
 }
 
+TEST_F(SkinnedControlsTest, StaticTextCreatedByNamePaintsLikeOneBuiltDirectly)
+{
+    auto* text = wxDynamicCast(wxCreateDynamicObject("wxKDStaticText"), wxKDStaticText);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->Create(m_frame, wxID_ANY, "", wxPoint(0, 0), wxSize(60, 16), wxST_NO_AUTORESIZE));
+    EXPECT_EQ(text->GetBackgroundStyle(), wxBG_STYLE_PAINT);
+    text->SetBackgroundBitmap(Solid(kBackground, 60, 16));
+    const wxImage pixels = ScreenPixels(text);
+    ASSERT_TRUE(pixels.IsOk());
+    EXPECT_TRUE(PixelIs(pixels, 30, 8, kBackground));
+}
+
 TEST_F(SkinnedControlsTest, PaintedOnScreenEachWidgetShowsItsOwnDrawing)
 {
     auto* bare = new wxKDPanel(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(40, 40));
