@@ -122,6 +122,21 @@ TEST_F(SkinnedControlsTest, PaintedOnScreenEachWidgetShowsItsOwnDrawing)
     EXPECT_TRUE(PixelIs(ScreenPixels(gauge), 10, 50, wxColour(51, 253, 155)));
 }
 
+TEST_F(SkinnedControlsTest, BitmapButtonCreatedByNamePaintsLikeOneBuiltDirectly)
+{
+    auto* button = wxDynamicCast(wxCreateDynamicObject("wxKDBitmapButton"), wxKDBitmapButton);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->Create(m_frame, wxID_ANY, Solid(wxColour(200, 0, 0), 5, 5), wxPoint(0, 0),
+                               wxSize(15, 15)));
+    EXPECT_EQ(button->GetSize(), wxSize(15, 15));
+    button->SetBackgroundBitmap(Solid(kBackground, 15, 15));
+    const wxImage pixels = ScreenPixels(button);
+    ASSERT_TRUE(pixels.IsOk());
+    EXPECT_TRUE(PixelIs(pixels, 2, 2, wxColour(200, 0, 0)));
+    for (const wxPoint& at : {wxPoint(0, 14), wxPoint(14, 0), wxPoint(14, 14), wxPoint(7, 7)})
+        EXPECT_TRUE(PixelIs(pixels, at.x, at.y, kBackground)) << "no border around the picture";
+}
+
 TEST_F(SkinnedControlsTest, StaticTextAlignsItsLabelByStyle)
 {
     struct Case { long align; bool inLeftHalf; bool inRightHalf; };
