@@ -17,12 +17,21 @@ wxEND_EVENT_TABLE()
 wxKDBitmapButton::wxKDBitmapButton(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap,
                                    const wxPoint& pos, const wxSize& size, long style,
                                    const wxValidator& validator, const wxString& name)
-    : m_bitmapNormal(bitmap)
 {
-    Create(parent, id, pos, size, style | wxBORDER_NONE, validator, name);
+    Create(parent, id, bitmap, pos, size, style, validator, name);
+}
+
+bool wxKDBitmapButton::Create(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap,
+                              const wxPoint& pos, const wxSize& size, long style,
+                              const wxValidator& validator, const wxString& name)
+{
+    m_bitmapNormal = bitmap;
+    if (!wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE, validator, name))
+        return false;
     SetLabel(wxEmptyString);
     SetInitialSize(size);
     SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+    return true;
 }
 
 void wxKDBitmapButton::SetBitmapLabel(const wxBitmap& bitmap)

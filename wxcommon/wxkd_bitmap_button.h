@@ -21,6 +21,13 @@ public:
                      const wxString& name = wxButtonNameStr);
     ~wxKDBitmapButton() override = default;
 
+    // Creates the window of a button made by the default constructor (as when
+    // created by class name), set up as by the full constructor.
+    bool Create(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = 0, const wxValidator& validator = wxDefaultValidator,
+                const wxString& name = wxButtonNameStr);
+
     void SetBitmapLabel(const wxBitmap& bitmap);
     const wxBitmap& GetBitmapLabel() const { return m_bitmapNormal; }
     // Kept for the owners that set it; the button never draws it.

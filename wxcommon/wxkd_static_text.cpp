@@ -14,11 +14,20 @@ wxKDStaticText::wxKDStaticText(wxWindow* parent, wxWindowID id, const wxString& 
                                const wxPoint& pos, const wxSize& size, long style,
                                const wxString& name)
 {
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, id, label, pos, size, style, name);
+}
+
+bool wxKDStaticText::Create(wxWindow* parent, wxWindowID id, const wxString& label,
+                            const wxPoint& pos, const wxSize& size, long style,
+                            const wxString& name)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    if (!wxGenericStaticText::Create(parent, id, label, pos, size, style, name))
+        return false;
     // The generic label binds its own paint handler when created; a handler
     // bound later runs first, so ours paints and the generic one never runs.
     Bind(wxEVT_PAINT, &wxKDStaticText::OnPaint, this);
+    return true;
 }
 
 void wxKDStaticText::Draw(wxDC& dc)

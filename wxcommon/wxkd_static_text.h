@@ -16,6 +16,12 @@ public:
                    long style = 0, const wxString& name = wxStaticTextNameStr);
     ~wxKDStaticText() override = default;
 
+    // Creates the window of a label made by the default constructor (as when
+    // created by class name), with the same painting as the full constructor.
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& label,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = 0, const wxString& name = wxStaticTextNameStr);
+
     // Paints the control onto any device context: what the paint handler draws.
     void Draw(wxDC& dc);
 

@@ -17,6 +17,8 @@
 namespace {
 
 const wxColour kWindow(38, 40, 44);
+// The knobs draw a rounded plate of their own in this colour over the piece of
+// the panel they were given; only its corners show the panel.
 const wxColour kPlate(52, 55, 61);
 const wxColour kText(222, 224, 228);
 const wxColour kDimText(150, 154, 160);

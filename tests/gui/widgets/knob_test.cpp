@@ -233,12 +233,16 @@ TEST_F(KnobTest, FilmstripModeShowsTheFrameOfThePointerAngle)
 
 TEST_F(KnobTest, BackgroundBitmapShowsInTheCornersAroundThePlate)
 {
+    // A picture that differs at every pixel, so a shifted or scaled copy shows.
     wxkdKnob* knob = MakeKnob();
-    wxImage green(54, 54);
-    green.SetRGB(wxRect(0, 0, 54, 54), 0, 200, 0);
-    knob->SetBackgroundBitmap(wxBitmap(green));
+    wxImage picture(54, 54);
+    for (int y = 0; y < 54; ++y)
+        for (int x = 0; x < 54; ++x)
+            picture.SetRGB(x, y, 4 * x, 4 * y, 100);
+    knob->SetBackgroundBitmap(wxBitmap(picture));
     const wxImage image = Snapshot(*knob);
-    EXPECT_TRUE(PixelIs(image, 0, 0, wxColour(0, 200, 0)));
+    for (const wxPoint& corner : {wxPoint(0, 0), wxPoint(53, 0), wxPoint(0, 53), wxPoint(53, 53)})
+        EXPECT_TRUE(PixelIs(image, corner.x, corner.y, wxColour(4 * corner.x, 4 * corner.y, 100)));
     EXPECT_TRUE(PixelIs(image, 27, 50, kPlate));
     EXPECT_EQ(knob->GetBestSize(), wxSize(54, 54));
 }

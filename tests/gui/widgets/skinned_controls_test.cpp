@@ -89,6 +89,18 @@ TEST_F(SkinnedControlsTest, PaintedOnScreenStaticTextShowsItsBackgroundColourOrB
     EXPECT_TRUE(PixelIs(ScreenPixels(skinned), 30, 8, kBackground));
 }
 
+TEST_F(SkinnedControlsTest, StaticTextCreatedByNamePaintsLikeOneBuiltDirectly)
+{
+    auto* text = wxDynamicCast(wxCreateDynamicObject("wxKDStaticText"), wxKDStaticText);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->Create(m_frame, wxID_ANY, "", wxPoint(0, 0), wxSize(60, 16), wxST_NO_AUTORESIZE));
+    EXPECT_EQ(text->GetBackgroundStyle(), wxBG_STYLE_PAINT);
+    text->SetBackgroundBitmap(Solid(kBackground, 60, 16));
+    const wxImage pixels = ScreenPixels(text);
+    ASSERT_TRUE(pixels.IsOk());
+    EXPECT_TRUE(PixelIs(pixels, 30, 8, kBackground));
+}
+
 TEST_F(SkinnedControlsTest, PaintedOnScreenEachWidgetShowsItsOwnDrawing)
 {
     auto* bare = new wxKDPanel(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(40, 40));
@@ -108,6 +120,21 @@ TEST_F(SkinnedControlsTest, PaintedOnScreenEachWidgetShowsItsOwnDrawing)
     EXPECT_TRUE(PixelIs(ScreenPixels(button), 7, 7, kBackground));
     EXPECT_TRUE(PixelIs(ScreenPixels(knob), 27, 9, wxColour(255, 153, 0), 8)) << "value arc at the top";
     EXPECT_TRUE(PixelIs(ScreenPixels(gauge), 10, 50, wxColour(51, 253, 155)));
+}
+
+TEST_F(SkinnedControlsTest, BitmapButtonCreatedByNamePaintsLikeOneBuiltDirectly)
+{
+    auto* button = wxDynamicCast(wxCreateDynamicObject("wxKDBitmapButton"), wxKDBitmapButton);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->Create(m_frame, wxID_ANY, Solid(wxColour(200, 0, 0), 5, 5), wxPoint(0, 0),
+                               wxSize(15, 15)));
+    EXPECT_EQ(button->GetSize(), wxSize(15, 15));
+    button->SetBackgroundBitmap(Solid(kBackground, 15, 15));
+    const wxImage pixels = ScreenPixels(button);
+    ASSERT_TRUE(pixels.IsOk());
+    EXPECT_TRUE(PixelIs(pixels, 2, 2, wxColour(200, 0, 0)));
+    for (const wxPoint& at : {wxPoint(0, 14), wxPoint(14, 0), wxPoint(14, 14), wxPoint(7, 7)})
+        EXPECT_TRUE(PixelIs(pixels, at.x, at.y, kBackground)) << "no border around the picture";
 }
 
 TEST_F(SkinnedControlsTest, StaticTextAlignsItsLabelByStyle)
