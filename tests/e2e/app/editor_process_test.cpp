@@ -22,6 +22,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const fs::path kEditor = GY_EDITOR;
+const fs::path kSimulatedEditor = GY_SIM_EDITOR;
 const fs::path kResources = GY_RESOURCES_DIR;
 
 std::string Output(const std::string& command)
@@ -57,18 +58,21 @@ bool WaitFor(Condition condition, std::chrono::milliseconds limit = 10s)
 }
 
 // One run of the editor, started in `folder` with `folder` as its home, its
-// standard error kept in a file. Ended by the destructor if still running.
+// standard output (line-buffered, so it can be read while the editor runs) and
+// standard error kept in files. Ended by the destructor if still running.
 class EditorProcess {
 public:
     EditorProcess(const fs::path& executable, const fs::path& folder)
-        : m_stderr(folder / ("stderr-" + std::to_string(++s_runs) + ".txt"))
+        : m_stdout(folder / ("stdout-" + std::to_string(++s_runs) + ".txt")),
+          m_stderr(folder / ("stderr-" + std::to_string(s_runs) + ".txt"))
     {
         m_pid = fork();
         if (m_pid == 0) {
-            if (chdir(folder.c_str()) != 0 || !freopen(m_stderr.c_str(), "w", stderr))
+            if (chdir(folder.c_str()) != 0 || !freopen(m_stdout.c_str(), "w", stdout) ||
+                !freopen(m_stderr.c_str(), "w", stderr))
                 _exit(127);
             setenv("HOME", folder.c_str(), 1);
-            execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
+            execl("/usr/bin/stdbuf", "stdbuf", "-oL", executable.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -95,6 +99,7 @@ public:
 
     bool Wait(std::chrono::milliseconds limit) { return WaitFor([this] { return !Running(); }, limit); }
     int ExitCode() const { return m_exitCode; }
+    std::string StandardOutput() const { return ReadFile(m_stdout); }
     std::string StandardError() const { return ReadFile(m_stderr); }
 
     // The X window id of this process's window whose title starts with
@@ -117,8 +122,14 @@ public:
         std::system(("xdotool windowfocus --sync " + window + " key Return").c_str());
     }
 
+    void PressKeysIn(const std::string& window, const std::string& keys) const
+    {
+        std::system(("xdotool windowfocus --sync " + window + " key " + keys).c_str());
+    }
+
 private:
     static inline int s_runs = 0;
+    fs::path m_stdout;
     fs::path m_stderr;
     pid_t m_pid = -1;
     bool m_exited = false;
@@ -212,6 +223,32 @@ TEST_F(EditorProcessTest, AMissingToolPictureStillOpensTheMainWindow)
     SaveScreenshot("missing-mute-picture.png");
     EXPECT_TRUE(run.Window("Error").empty());
     EXPECT_TRUE(run.Running());
+}
+
+// The editor linked with the simulated receivers, set up through GYUSB_SIM: it
+// probes both at start-up, lists the one that answers, makes it current and
+// ends cleanly from File > Exit.
+TEST_F(EditorProcessTest, TheSimulatedEditorProbesItsReceiversAndEndsOnExit)
+{
+    setenv("GYUSB_SIM", "name=Stage Left;name=Spare,faults=silent", 1);
+    EditorProcess run(kSimulatedEditor, m_work);
+    unsetenv("GYUSB_SIM");
+
+    ASSERT_TRUE(run.WaitForWindow("Kordane Gyrot USB"));
+    const auto printed = [&](const std::string& line) {
+        return run.StandardOutput().find(line) != std::string::npos;
+    };
+    ASSERT_TRUE(WaitFor([&] { return printed("*** got list refreshed event!"); }, 20s))
+        << run.StandardOutput();
+    EXPECT_TRUE(printed("Enumerated 2 devices"));
+    EXPECT_TRUE(printed(" response FRIENDLY NAME: Stage Left"));
+    EXPECT_TRUE(printed("### HAD TO FORCE termination, too much wait"));
+    EXPECT_TRUE(printed("** got usb device changed to 0"));
+    SaveScreenshot("simulated-editor.png");
+
+    run.PressKeysIn(run.Window("Kordane Gyrot USB"), "alt+x");
+    ASSERT_TRUE(run.Wait(10s));
+    EXPECT_EQ(run.ExitCode(), 0);
 }
 
 } // namespace
