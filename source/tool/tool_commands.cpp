@@ -84,12 +84,14 @@ FirmwareImage ReadFirmware(const std::string& path)
     return image;
 }
 
+// Decimal, or hexadecimal after "0x"; a leading zero does not make it octal.
 long ParseLength(const std::string& text)
 {
+    const bool hexadecimal = text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0;
     std::size_t used = 0;
     long length = -1;
     try {
-        length = std::stol(text, &used, 0);
+        length = std::stol(text, &used, hexadecimal ? 16 : 10);
     } catch (const std::exception&) {
         used = 0;
     }

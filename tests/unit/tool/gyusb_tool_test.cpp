@@ -229,6 +229,7 @@ TEST_F(GyusbTool, HexImageAndChecksum)
         {{"hex", "checksum", Path("fw.hex")}, "0x0078\n"},
         {{"hex", "checksum", Path("fw.hex"), "3"}, "0x0003\n"},
         {{"hex", "checksum", Path("fw.hex"), "0x10"}, "0x0078\n"},
+        {{"hex", "checksum", Path("fw.hex"), "010"}, "0x002D\n"},
         {{"hex", "checksum", Path("fw.hex"), "0"}, "0x0000\n"},
     };
     for (const Case& c : cases) {
