@@ -187,6 +187,8 @@ TEST_F(GyusbTool, BadInputIsOneLineAndWritesNothing)
         {{"preset", "import", "-", Path("out.gys")}, edited("\"channel\": 0", "\"channel\": 256"),
          "midis[0].channel: 256 is outside 0 to 255"},
         {{"preset", "import", "-", Path("out.gys")}, edited("\"input\": 1", "\"input\": -2"), "processes[0].input"},
+        {{"preset", "import", "-", Path("out.gys")}, edited("\"input\": 1", "\"input\": 18446744073709551615"),
+         "processes[0].input: 18446744073709551615 is outside -1 to 254"},
         {{"preset", "import", "-", Path("out.gys")}, edited("\"moduleType\": 1", "\"moduleType\": 3"),
          "moduleType: 3 is outside 0 to 2"},
         {{"preset", "import", "-", Path("out.gys")}, edited("\"max\": 127", "\"max\": 127, \"speed\": 1"),
