@@ -199,24 +199,33 @@ const Command& FindCommand(const Args& args)
     return found->second;
 }
 
+void RunCommand(const Args& args, std::istream& in, std::ostream& out)
+{
+    if (AsksForOverview(args)) {
+        out << kOverview;
+        return;
+    }
+    const Command& command = FindCommand(args);
+    const Args operands(args.begin() + 2, args.end());
+    if (AsksForHelp(operands)) {
+        out << "Usage: " << command.usage << "\n\n" << command.help;
+        return;
+    }
+    if (operands.size() < command.minArgs || operands.size() > command.maxArgs)
+        throw ToolError("usage: " + std::string(command.usage));
+    command.run(operands, in, out);
+}
+
 } // namespace
 
 int RunTool(const Args& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     try {
-        if (AsksForOverview(args)) {
-            out << kOverview;
-            return 0;
-        }
-        const Command& command = FindCommand(args);
-        const Args operands(args.begin() + 2, args.end());
-        if (AsksForHelp(operands)) {
-            out << "Usage: " << command.usage << "\n\n" << command.help;
-            return 0;
-        }
-        if (operands.size() < command.minArgs || operands.size() > command.maxArgs)
-            throw ToolError("usage: " + std::string(command.usage));
-        command.run(operands, in, out);
+        RunCommand(args, in, out);
+        // A full disk or a closed pipe must not pass for success.
+        out.flush();
+        if (!out)
+            throw ToolError("cannot write standard output");
         return 0;
     } catch (const ToolError& error) {
         err << "gyusb-tool: " << error.what() << "\n";
