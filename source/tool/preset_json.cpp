@@ -165,9 +165,12 @@ public:
         const Json& value = Value(key);
         if (!value.is_number_integer())
             throw ToolError(m_where + "." + key + ": expected an integer");
+        // Unsigned numbers above the signed range would wrap to negatives.
+        const bool huge = value.is_number_unsigned()
+            && value.get<unsigned long long>() > static_cast<unsigned long long>(max);
         const auto number = value.get<long long>();
-        if (number < min || number > max)
-            throw ToolError(m_where + "." + key + ": " + std::to_string(number) + " is outside "
+        if (huge || number < min || number > max)
+            throw ToolError(m_where + "." + key + ": " + value.dump() + " is outside "
                             + std::to_string(min) + " to " + std::to_string(max));
         return static_cast<int>(number);
     }

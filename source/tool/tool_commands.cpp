@@ -84,12 +84,14 @@ FirmwareImage ReadFirmware(const std::string& path)
     return image;
 }
 
+// Decimal, or hexadecimal after "0x"; a leading zero does not make it octal.
 long ParseLength(const std::string& text)
 {
+    const bool hexadecimal = text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0;
     std::size_t used = 0;
     long length = -1;
     try {
-        length = std::stol(text, &used, 0);
+        length = std::stol(text, &used, hexadecimal ? 16 : 10);
     } catch (const std::exception&) {
         used = 0;
     }
@@ -197,24 +199,33 @@ const Command& FindCommand(const Args& args)
     return found->second;
 }
 
+void RunCommand(const Args& args, std::istream& in, std::ostream& out)
+{
+    if (AsksForOverview(args)) {
+        out << kOverview;
+        return;
+    }
+    const Command& command = FindCommand(args);
+    const Args operands(args.begin() + 2, args.end());
+    if (AsksForHelp(operands)) {
+        out << "Usage: " << command.usage << "\n\n" << command.help;
+        return;
+    }
+    if (operands.size() < command.minArgs || operands.size() > command.maxArgs)
+        throw ToolError("usage: " + std::string(command.usage));
+    command.run(operands, in, out);
+}
+
 } // namespace
 
 int RunTool(const Args& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     try {
-        if (AsksForOverview(args)) {
-            out << kOverview;
-            return 0;
-        }
-        const Command& command = FindCommand(args);
-        const Args operands(args.begin() + 2, args.end());
-        if (AsksForHelp(operands)) {
-            out << "Usage: " << command.usage << "\n\n" << command.help;
-            return 0;
-        }
-        if (operands.size() < command.minArgs || operands.size() > command.maxArgs)
-            throw ToolError("usage: " + std::string(command.usage));
-        command.run(operands, in, out);
+        RunCommand(args, in, out);
+        // A full disk or a closed pipe must not pass for success.
+        out.flush();
+        if (!out)
+            throw ToolError("cannot write standard output");
         return 0;
     } catch (const ToolError& error) {
         err << "gyusb-tool: " << error.what() << "\n";

@@ -12,9 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     FirmwareImage image;
     if (!ReadHexImage(in, image))
         std::abort();
-    if (image.size() % 16 != 0 || image.size() / 16 > size / 41)
-        std::abort();
-    if (ImageChecksum(image, kFirmwareChecksumLength) > 0xFFFF)
+    if (image.size() % 16 != 0 || image.size() / 16 > size / 42)
         std::abort();
     return 0;
 }

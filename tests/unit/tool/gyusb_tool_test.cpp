@@ -187,6 +187,8 @@ TEST_F(GyusbTool, BadInputIsOneLineAndWritesNothing)
         {{"preset", "import", "-", Path("out.gys")}, edited("\"channel\": 0", "\"channel\": 256"),
          "midis[0].channel: 256 is outside 0 to 255"},
         {{"preset", "import", "-", Path("out.gys")}, edited("\"input\": 1", "\"input\": -2"), "processes[0].input"},
+        {{"preset", "import", "-", Path("out.gys")}, edited("\"input\": 1", "\"input\": 18446744073709551615"),
+         "processes[0].input: 18446744073709551615 is outside -1 to 254"},
         {{"preset", "import", "-", Path("out.gys")}, edited("\"moduleType\": 1", "\"moduleType\": 3"),
          "moduleType: 3 is outside 0 to 2"},
         {{"preset", "import", "-", Path("out.gys")}, edited("\"max\": 127", "\"max\": 127, \"speed\": 1"),
@@ -219,6 +221,28 @@ TEST_F(GyusbTool, BadInputIsOneLineAndWritesNothing)
         EXPECT_NE(entry.path().filename().string().rfind(".gyusb-tool-", 0), 0u) << entry.path();
 }
 
+TEST_F(GyusbTool, OutputThatCannotBeWrittenIsAnError)
+{
+    // Refuses every byte, as a full disk does.
+    struct FullBuffer : std::streambuf {
+        int overflow(int) override { return traits_type::eof(); }
+    } full;
+    std::ostream out(&full);
+    std::istringstream in;
+    std::ostringstream err;
+    Spit(Path("new.gys"), PresetBytes(MakeNewPreset(), std::nullopt));
+    EXPECT_EQ(RunTool({"preset", "export", Path("new.gys")}, in, out, err), 1);
+    EXPECT_EQ(err.str(), "gyusb-tool: cannot write standard output\n");
+
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const std::string command = std::string(GY_TOOL_PATH) + " preset show '" + Path("new.gys")
+        + "' >/dev/full 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
 TEST_F(GyusbTool, HexImageAndChecksum)
 {
     Spit(Path("fw.hex"), ":020000040000FA\n:10000000000102030405060708090A0B0C0D0E0F78\n:00000001FF\n");
@@ -229,6 +253,7 @@ TEST_F(GyusbTool, HexImageAndChecksum)
         {{"hex", "checksum", Path("fw.hex")}, "0x0078\n"},
         {{"hex", "checksum", Path("fw.hex"), "3"}, "0x0003\n"},
         {{"hex", "checksum", Path("fw.hex"), "0x10"}, "0x0078\n"},
+        {{"hex", "checksum", Path("fw.hex"), "010"}, "0x002D\n"},
         {{"hex", "checksum", Path("fw.hex"), "0"}, "0x0000\n"},
     };
     for (const Case& c : cases) {
