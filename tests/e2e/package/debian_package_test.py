@@ -124,7 +124,7 @@ class DebianPackageTest(unittest.TestCase):
         return dict(re.findall(r"^([A-Za-z-]+): (.*)$", text, re.MULTILINE))
 
     def depends(self):
-        return {re.match(r"\s*([^\s(]+)", part).group(1) for part in self.control["Depends"].split(",")}
+        return set(re.findall(r"(?:^|,)\s*([^\s(,]+)", self.control.get("Depends", "")))
 
     def test_named_and_versioned_from_the_project(self):
         architecture = run("dpkg", "--print-architecture").strip()
@@ -171,7 +171,7 @@ class DebianPackageTest(unittest.TestCase):
                 self.assertIn(library, found, f"{program} needs {library}, which is not found")
                 owners.add(owning_package(found[library]))
         self.assertIn("libhidapi-hidraw0", owners)
-        self.assertEqual(owners - self.depends(), set(), f"Depends: {self.control['Depends']}")
+        self.assertEqual(owners - self.depends(), set(), f"Depends: {self.control.get('Depends')}")
         # dpkg-shlibdeps writes the lowest version each library must have.
         self.assertRegex(self.control["Depends"], r"libc6 \(>= [0-9.]+\)")
         run("apt-get", "install", "--simulate", self.deb)
