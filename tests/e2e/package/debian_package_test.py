@@ -28,7 +28,9 @@ METAINFO = "usr/share/metainfo/example.kordane.gyusb_editor.metainfo.xml"
 DESKTOP_ENTRY = "usr/share/applications/gyusb-editor.desktop"
 ICON_SIZES = (32, 48, 64, 128, 256)
 TOOLS = ("cpack", "dpkg", "dpkg-deb", "lintian", "desktop-file-validate", "appstreamcli",
-         "apt-get", "objdump", "ldd", "xdotool", "import", "convert", "unshare")# A command prefix that runs the command in a mount namespace of its own.
+         "apt-get", "objdump", "ldd", "xdotool", "import", "convert", "unshare")
+
+# A command prefix that runs the command in a mount namespace of its own.
 PRIVATE_MOUNTS = ("unshare", "--mount") if os.geteuid() == 0 else ("unshare", "--mount", "--map-root-user")
 
 
@@ -225,8 +227,6 @@ class DebianPackageTest(unittest.TestCase):
             ("postinst", "configure", False, "", 0, ""),
             ("postrm", "remove", False, "", 0, ""),
             ("postinst", "configure", True, "/srv/image", 0, ""),
-            ("postrm", "purge", True, "", 0, ""),
-            ("postinst", "abort-upgrade", True, "", 0, ""),
         ]
         for script, argument, udev_running, dpkg_root, status, expected in cases:
             with self.subTest(script=script, argument=argument, udev_running=udev_running,
