@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the editor's theme pictures into this folder and its desktop icon into packaging/.
+"""Draws the editor's theme pictures into this folder and its desktop icons into packaging/icons/.
 
 Every picture is built from a few flat shapes (discs, rings, rounded boxes,
 strokes and polygons) in the theme's orange, blue and grey, rendered with 4x4
@@ -308,15 +308,24 @@ PICTURES = {
     "button_burn.png": burn_tool,
     "button_radio.png": radio_tool,
     "kd_icon.png": lambda: app_icon(64),
-    "../packaging/gyusb-editor.png": lambda: app_icon(128),
 }
+
+# The desktop icon in the sizes menus, launchers and software centres ask for,
+# laid out as under /usr/share/icons.
+ICON_SIZES = (32, 48, 64, 128, 256)
+PICTURES.update({
+    f"../packaging/icons/hicolor/{size}x{size}/apps/gyusb-editor.png": lambda size=size: app_icon(size)
+    for size in ICON_SIZES
+})
 
 
 def main():
     folder = os.path.dirname(os.path.abspath(__file__))
     names = sys.argv[1:] or sorted(PICTURES)
     for name in names:
-        with open(os.path.join(folder, name), "wb") as out:
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as out:
             out.write(PICTURES[name]().png_bytes())
         print(name)
 
