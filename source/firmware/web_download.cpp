@@ -183,7 +183,6 @@ void ConfigureEasy(CURL* easy, const std::string& url, const std::string& scheme
                      scheme == "https" ? "https" : "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!options.caFile.empty())
@@ -265,8 +264,6 @@ WebError ErrorOfCurl(CURLcode code, const BodyState& body)
         return WebError::Connect;
     case CURLE_PEER_FAILED_VERIFICATION:
         return WebError::Certificate;
-    case CURLE_HTTP_RETURNED_ERROR:
-        return WebError::HttpStatus;
     case CURLE_UNSUPPORTED_PROTOCOL:
         return WebError::BadUrl;
     case CURLE_WRITE_ERROR:

@@ -309,6 +309,9 @@ TEST_F(DeveloperTest, RebootAndSoftResetCloseTheLinkOnceTheirReportIsWritten)
         gysim::ReceiverConfig config;
         config.path = kReceiver;
         ASSERT_TRUE(gysim::AddReceiver(config));
+        const std::string statusBefore = Link().GetStatusText();
+        Click(c.id);
+        EXPECT_EQ(Link().GetStatusText(), statusBefore);
         Connect();
 
         Click(c.id);

@@ -140,6 +140,7 @@ TEST_F(WebDownloadTest, AFailedDownloadLeavesTheOldFileByteForByteAndNoTemporary
     m_server.Serve("/stalled.hex", Route(firmware, Behaviour::StallHalfway));
     m_server.Serve("/error.hex", Route("<html>Internal error</html>", Behaviour::Answer, 500));
     m_server.Serve("/redirect-to-missing.hex", Redirect(m_server.Url("/nowhere.hex")));
+    m_server.Serve("/redirect-to-nowhere.hex", Route("moved", Behaviour::Answer, 302));
     std::string closedPort;
     {
         TestWebServer gone;
@@ -152,6 +153,7 @@ TEST_F(WebDownloadTest, AFailedDownloadLeavesTheOldFileByteForByteAndNoTemporary
         {m_server.Url("/missing.hex"), WebError::HttpStatus},
         {m_server.Url("/error.hex"), WebError::HttpStatus},
         {m_server.Url("/redirect-to-missing.hex"), WebError::HttpStatus},
+        {m_server.Url("/redirect-to-nowhere.hex"), WebError::HttpStatus},
         {m_server.Url("/dropped.hex"), WebError::Transfer},
         {m_server.Url("/stalled.hex"), WebError::Stalled},
         {closedPort, WebError::Connect},
