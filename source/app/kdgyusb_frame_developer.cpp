@@ -15,23 +15,37 @@
 
 namespace {
 
+enum class ButtonAction { SendCommand, SendCommandThenLetGo, DownloadHexFile, AskPresetNames };
+
 struct DeveloperButton {
     int id;
     const char* label;
+    ButtonAction action;
+    UsbCommand command;  // for the two sending actions
 };
 
 // The row's buttons from left to right; a spacer stands before "Get Module".
 constexpr DeveloperButton kDeveloperButtons[] = {
-    {ID_PING_BUTTON, "Ping"},
-    {ID_BOOT_BUTTON, "Boot"},
-    {ID_PREPARE_DOWNLOAD_BUTTON, "Prepare Down."},
-    {ID_CHECKSUM_BUTTON, "Checksum"},
-    {ID_ERASE_BUTTON, "Erase"},
-    {ID_DOWNLOAD_BUTTON, "Download..."},
-    {ID_SOFT_RESET_BUTTON, "Soft Reset"},
-    {ID_REBOOT_BUTTON, "Reboot"},
-    {ID_GET_MODULE_BUTTON, "Get Module"},
+    {ID_PING_BUTTON, "Ping", ButtonAction::SendCommand, UsbCommand::Ping},
+    {ID_BOOT_BUTTON, "Boot", ButtonAction::SendCommand, UsbCommand::Boot},
+    {ID_PREPARE_DOWNLOAD_BUTTON, "Prepare Down.", ButtonAction::SendCommand,
+     UsbCommand::PrepareForDownload},
+    {ID_CHECKSUM_BUTTON, "Checksum", ButtonAction::SendCommand, UsbCommand::Checksum},
+    {ID_ERASE_BUTTON, "Erase", ButtonAction::SendCommand, UsbCommand::Erase},
+    {ID_DOWNLOAD_BUTTON, "Download...", ButtonAction::DownloadHexFile, {}},
+    {ID_SOFT_RESET_BUTTON, "Soft Reset", ButtonAction::SendCommandThenLetGo,
+     UsbCommand::SoftReset},
+    {ID_REBOOT_BUTTON, "Reboot", ButtonAction::SendCommandThenLetGo, UsbCommand::Reset},
+    {ID_GET_MODULE_BUTTON, "Get Module", ButtonAction::AskPresetNames, {}},
 };
+
+const DeveloperButton* FindDeveloperButton(int id)
+{
+    for (const DeveloperButton& button : kDeveloperButtons)
+        if (button.id == id)
+            return &button;
+    return nullptr;
+}
 
 constexpr int kRowMinWidth = 800;
 constexpr int kSpacerBeforeGetModule = 20;
@@ -116,49 +130,37 @@ void KDGYUSB_frame::vDumpPerformance()
     WritePerformanceDump(PerformanceDumpFileName(m_localClock()));
 }
 
+// The buttons that send need a connected receiver and do nothing otherwise;
+// "Download..." hands its file to the link whether or not one is connected.
 void KDGYUSB_frame::vOnDebugButton(wxCommandEvent& event)
 {
-    const int id = event.GetId();
-    if (id == ID_DOWNLOAD_BUTTON) {
+    const DeveloperButton* button = FindDeveloperButton(event.GetId());
+    if (!button)
+        return;
+    if (button->action == ButtonAction::DownloadHexFile) {
         vDownloadPickedHexFile();
         return;
     }
-    if (id == ID_GET_MODULE_BUTTON)
+    if (button->action == ButtonAction::AskPresetNames)
         std::printf(" testing get preset name #2\n");
     UsbLink& link = m_usb->Link();
     if (!link.IsConnected())
         return;
-    switch (id) {
-    case ID_PING_BUTTON:
-        link.SendCommand(UsbCommand::Ping);
-        break;
-    case ID_BOOT_BUTTON:
-        link.SendCommand(UsbCommand::Boot);
-        break;
-    case ID_PREPARE_DOWNLOAD_BUTTON:
-        link.SendCommand(UsbCommand::PrepareForDownload);
-        break;
-    case ID_CHECKSUM_BUTTON:
-        link.SendCommand(UsbCommand::Checksum);
-        break;
-    case ID_ERASE_BUTTON:
-        link.SendCommand(UsbCommand::Erase);
+    switch (button->action) {
+    case ButtonAction::SendCommand:
+        link.SendCommand(button->command);
         break;
     // The reset reaches the receiver before the link lets go of it: the
     // receiver leaves the bus while it restarts.
-    case ID_SOFT_RESET_BUTTON:
-        link.SendCommand(UsbCommand::SoftReset);
+    case ButtonAction::SendCommandThenLetGo:
+        link.SendCommand(button->command);
         link.RequestDelayedDisconnect();
         break;
-    case ID_REBOOT_BUTTON:
-        link.SendCommand(UsbCommand::Reset);
-        link.RequestDelayedDisconnect();
-        break;
-    case ID_GET_MODULE_BUTTON:
+    case ButtonAction::AskPresetNames:
         for (const unsigned char slot : kProbedPresetSlots)
             link.SendCommandWithData(UsbCommand::GetPresetName, ReportBytes{slot});
         break;
-    default:
+    case ButtonAction::DownloadHexFile:
         break;
     }
 }

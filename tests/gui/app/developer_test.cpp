@@ -4,13 +4,12 @@
 // of the test.
 #include "gysim.h"
 #include "kdgyusb_frame.h"
+#include "screenshot.h"
 #include "scripted_dialogs.h"
 #include "wxkdUSBConnection.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/ffile.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -153,22 +152,6 @@ protected:
         return buttons;
     }
 
-    void SaveScreenshot(const wxString& name)
-    {
-        const wxRect area = m_frame->GetScreenRect();
-        wxBitmap shot(area.width, area.height);
-        {
-            wxScreenDC screen;
-            wxMemoryDC memory(shot);
-            memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-        }
-        wxString folder;
-        if (wxGetEnv("GY_TEST_ARTIFACTS", &folder)) {
-            wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-            EXPECT_TRUE(shot.SaveFile(folder + "/" + name, wxBITMAP_TYPE_PNG));
-        }
-    }
-
     wxString m_folder;
     wxString m_previousFolder;
     wxLogStderr m_log;
@@ -244,7 +227,7 @@ TEST_F(DeveloperTest, AdvancedShowsAndHidesTheButtonsAboveTheEditorArea)
         left = button->GetRect().GetRight();
     }
     EXPECT_EQ(m_frame->GetSize().x, widthBefore);
-    SaveScreenshot("developer_row.png");
+    EXPECT_TRUE(SaveScreenshot(m_frame, "developer_row.png"));
 
     Menu(ID_ADVANCED, false);
     for (wxWindow* button : RowButtons())
