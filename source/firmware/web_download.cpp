@@ -75,7 +75,7 @@ public:
 
 class TextSink : public BodySink {
 public:
-    explicit TextSink(std::string& text) : m_text(text) { m_text.clear(); }
+    explicit TextSink(std::string& text) : m_text(text) {}
 
     bool Write(const char* data, std::size_t size) override
     {
@@ -278,11 +278,12 @@ WebResult Transfer(const std::string& url, const std::string& scheme, BodySink& 
                    const WebOptions& options)
 {
     InitCurlOnce();
+    // Declared before the handle, which may write into it until it is gone.
+    char errorText[CURL_ERROR_SIZE] = {};
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy)
         return Failure(WebError::Transfer, "the network library could not start", scheme);
     BodyState body{sink};
-    char errorText[CURL_ERROR_SIZE] = {};
     ConfigureEasy(easy.get(), url, scheme, options, body, errorText);
 
     WebResult result;
