@@ -211,6 +211,7 @@ void KDGYUSB_frame::vFitWindow()
     m_editor->SetSize(kEditorAreaSize);
 
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
+    vAddDeveloperRow(mainSizer);
     mainSizer->Add(m_editor, 1, wxALL | wxEXPAND, 0);
     SetSizer(mainSizer);
     m_editor->Layout();

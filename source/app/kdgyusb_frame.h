@@ -5,7 +5,7 @@
 //   kdgyusb_frame_menus.cpp      menu bar, toolbar, vOnMenu and the Help commands
 //   kdgyusb_frame_receiver.cpp   the receiver links, the tick, list events and the connection
 //                                state shown in menus and tools
-//   kdgyusb_frame_developer.cpp  the developer menu
+//   kdgyusb_frame_developer.cpp  the developer menu and button row
 #pragma once
 
 #include "preset.h"
@@ -13,10 +13,12 @@
 #include "theme_registry.h"
 
 #include <wx/bitmap.h>
+#include <wx/datetime.h>
 #include <wx/filehistory.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -27,6 +29,7 @@ class wxkdUSBConnection;
 class wxMenu;
 class wxMenuBar;
 class wxScrolledWindow;
+class wxSizer;
 
 // Ids of the main window's children, menu items and tools; a menu item and a
 // tool with the same id run the same command.
@@ -61,8 +64,17 @@ enum KDGYUSBFrameId {
     ID_ERASE_PRESET_MEMORY = 478,
     ID_ONLINE_HELP = 481,
     ID_SOFTWARE_UPDATE = 482,
-    ID_FIRST_DEVELOPER_BUTTON = 485,
-    ID_LAST_DEVELOPER_BUTTON = 493,
+    ID_PING_BUTTON = 485,
+    ID_BOOT_BUTTON = 486,
+    ID_PREPARE_DOWNLOAD_BUTTON = 487,
+    ID_CHECKSUM_BUTTON = 488,
+    ID_ERASE_BUTTON = 489,
+    ID_DOWNLOAD_BUTTON = 490,
+    ID_REBOOT_BUTTON = 491,
+    ID_SOFT_RESET_BUTTON = 492,
+    ID_GET_MODULE_BUTTON = 493,
+    ID_FIRST_DEVELOPER_BUTTON = ID_PING_BUTTON,
+    ID_LAST_DEVELOPER_BUTTON = ID_GET_MODULE_BUTTON,
     ID_AXIS_PANEL = 10000,
 };
 
@@ -96,6 +108,12 @@ private:
     void vCreateRecentFiles(wxMenu* recentMenu);
     void vCreateMenuBar();
     void vAddDeveloperMenu(wxMenuBar* menuBar);
+    void vAddDeveloperRow(wxSizer* mainSizer);
+    void vShowDeveloperButtons(bool show);
+    void vSendFirmwareChecksum();
+    void vDumpPerformance();
+    void vOnDebugButton(wxCommandEvent& event);
+    void vDownloadPickedHexFile();
     void vCreateToolBar();
     wxBitmap LoadToolPicture(const wxString& fileName) const;
 
@@ -146,6 +164,8 @@ private:
     int m_height = 0;
     int m_width = 0;
     int m_justConnected = 1;
+    // The local time that names a performance dump; tests fix it.
+    std::function<wxDateTime()> m_localClock = [] { return wxDateTime::Now(); };
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -169,6 +169,15 @@ void KDGYUSB_frame::vOnMenu(wxCommandEvent& event)
     case ID_BUFFERS:
         vToggleDebugDialog();
         break;
+    case ID_ADVANCED:
+        vShowDeveloperButtons(GetMenuBar()->IsChecked(ID_ADVANCED));
+        break;
+    case ID_CHECKSUM:
+        vSendFirmwareChecksum();
+        break;
+    case ID_DUMP_PERFORMANCE:
+        vDumpPerformance();
+        break;
     case ID_AUTO_FIRMWARE_CHECK:
         m_autoFirmwareCheck = GetMenuBar()->IsChecked(ID_AUTO_FIRMWARE_CHECK) ? 1 : 0;
         vSaveSettings(kSettingsFileName);

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/filename.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 #include <wx/tokenzr.h>
@@ -13,6 +9,7 @@
 
 #include "CKDGYDebugDialog.h"
 #include "gysim.h"
+#include "screenshot.h"
 #include "sim_setup.h"
 #include "usb_link.h"
 
@@ -171,17 +168,7 @@ TEST_F(DebugDialogTest, ShownDialogIsSavedAsAScreenshot)
     const wxRect area = dialog->GetScreenRect();
     ASSERT_GT(area.width, 600);
     ASSERT_GT(area.height, 600);
-    wxBitmap shot(area.width, area.height);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(shot);
-        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-    }
-    wxString folder;
-    if (wxGetEnv("GY_TEST_ARTIFACTS", &folder)) {
-        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-        EXPECT_TRUE(shot.SaveFile(folder + "/debug_dialog.png", wxBITMAP_TYPE_PNG));
-    }
+    EXPECT_TRUE(SaveScreenshot(dialog, "debug_dialog.png"));
     dialog->Hide();
 }
 

@@ -1,0 +1,56 @@
+#include "web_update.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(IsNewerVersion, TheFirstNumberThatDiffersDecides)
+{
+    const struct {
+        VersionTriple server;
+        VersionTriple local;
+        bool newer;
+    } cases[] = {
+        {{1, 2, 7}, {1, 2, 5}, true},
+        {{1, 3, 0}, {1, 2, 5}, true},
+        {{1, 2, 7}, {1, 3, 0}, false},
+        {{2, 0, 0}, {1, 9, 9}, true},
+        {{1, 9, 9}, {2, 0, 0}, false},
+        {{1, 2, 5}, {1, 2, 5}, false},
+        {{0, 0, 1}, {0, 0, 0}, true},
+        {{1, 2, 10}, {1, 2, 9}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.server.first << "." << c.server.second << "."
+                                        << c.server.third << " against " << c.local.first << "."
+                                        << c.local.second << "." << c.local.third);
+        EXPECT_EQ(IsNewerVersion(c.server, c.local), c.newer);
+    }
+}
+
+TEST(IsPlainFileName, OnlyANameDirectlyInsideTheFolderIsAccepted)
+{
+    const struct {
+        std::string name;
+        bool plain;
+    } cases[] = {
+        {"gyusb_1_2_7.hex", true},
+        {"GY USB 1.2.7.HEX", true},
+        {".hidden.hex", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../x.hex", false},
+        {"/tmp/x.hex", false},
+        {"sub/x.hex", false},
+        {"x.hex/", false},
+        {"..\\x.hex", false},
+        {"C:\\x.hex", false},
+        {"x..hex", false},
+        {std::string("x.hex\0/../../y", 14), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPlainFileName(c.name), c.plain) << '"' << c.name << '"';
+}
+
+} // namespace
