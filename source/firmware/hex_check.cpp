@@ -5,8 +5,12 @@
 
 namespace {
 
+constexpr unsigned kDataType = 0;
 constexpr unsigned kEndOfFileType = 1;
 constexpr unsigned kLastRecordType = 5;
+// Data bytes of each record type but data: end of file, extended segment
+// address, start segment address, extended linear address, start linear address.
+constexpr unsigned kTypeByteCounts[] = {0, 0, 2, 4, 2, 4};
 // Byte count, two address bytes, type and checksum.
 constexpr std::size_t kRecordOverhead = 5;
 
@@ -64,6 +68,10 @@ bool CheckRecord(const std::string& line, bool& endOfFile, std::string& reason)
     const unsigned type = bytes[3];
     if (type > kLastRecordType) {
         reason = "unknown record type " + std::to_string(type);
+        return false;
+    }
+    if (type != kDataType && bytes[0] != kTypeByteCounts[type]) {
+        reason = "record type " + std::to_string(type) + " with " + std::to_string(bytes[0]) + " data bytes";
         return false;
     }
     unsigned sum = 0;

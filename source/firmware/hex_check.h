@@ -26,7 +26,8 @@ struct HexFileCheck
 // Lines end with a line feed, optionally after a carriage return; empty lines
 // are allowed. A record is ':' followed by hex digit pairs: byte count,
 // address (two bytes), type (00 to 05), the data and a checksum that makes the
-// sum of all its bytes 0 modulo 256. Nothing but an empty line may follow the
+// sum of all its bytes 0 modulo 256. Records other than data carry the number
+// of bytes their type has (none for the end-of-file record). Nothing but an empty line may follow the
 // end-of-file record (type 01).
 HexFileCheck CheckHexText(std::istream& in);
 HexFileCheck CheckHexFile(const std::string& path);

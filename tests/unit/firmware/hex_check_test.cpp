@@ -56,6 +56,8 @@ TEST(CheckHexText, TheFirstFaultyLineIsNamed)
          "byte count 17 does not match the 16 data bytes of the line"},
         {"too short for a record", ":0000FF", "record too short"},
         {"unknown record type", ":00000006FA", "unknown record type 6"},
+        {"end-of-file record with data", ":01000001AA54", "record type 1 with 1 data bytes"},
+        {"extended address of three bytes", ":03000004000102F6", "record type 4 with 3 data bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
