@@ -156,11 +156,8 @@ FlashResult BootLoaderSequence::FlashImage(const FirmwareImage& image)
 
 bool BootLoaderSequence::Boot(FlashResult& result)
 {
-    DropStaleAnswers();
-    m_link->SendCommand(UsbCommand::Boot);
-    Status("Sending BOOT command (1)");
     ReportBytes answer;
-    if (WaitForStatus(kBootPolls, answer))
+    if (CommandAndWait(UsbCommand::Boot, "Sending BOOT command (1)", StepText::AfterCommand, kBootPolls, answer))
         result.bootAnswer = answer[0];
     if (ReceiverGone()) {
         result = Lost(result);
@@ -253,35 +250,35 @@ FlashResult BootLoaderSequence::Lost(FlashResult result)
 
 bool BootLoaderSequence::PingAndWait(ReportBytes& report)
 {
-    if (!Connected())
-        return false;
-    DropStaleAnswers();
-    Status("Pinging");
-    m_link->SendCommand(UsbCommand::Ping);
-    Status(m_link->GetStatusText());
-    return WaitForStatus(kPingPolls, report);
+    return CommandAndWait(UsbCommand::Ping, "Pinging", StepText::BeforeCommand, kPingPolls, report);
 }
 
 int BootLoaderSequence::EraseAndWait()
 {
-    if (!Connected())
-        return -1;
-    DropStaleAnswers();
-    m_link->SendCommand(UsbCommand::Erase);
-    Status("Sending ERASE command (3)");
     ReportBytes answer;
-    return WaitForStatus(kErasePolls, answer) ? answer[0] : -1;
+    const bool answered =
+        CommandAndWait(UsbCommand::Erase, "Sending ERASE command (3)", StepText::AfterCommand, kErasePolls, answer);
+    return answered ? answer[0] : -1;
 }
 
 bool BootLoaderSequence::ChecksumAndWait(ReportBytes& report)
 {
+    return CommandAndWait(UsbCommand::Checksum, "Requesting checksum(4.5)", StepText::BeforeCommand, kChecksumPolls,
+                          report);
+}
+
+// A step text shown before the command gives way to the command's own status text.
+bool BootLoaderSequence::CommandAndWait(UsbCommand command, const std::string& stepText, StepText at, int polls,
+                                        ReportBytes& answer)
+{
     if (!Connected())
         return false;
     DropStaleAnswers();
-    Status("Requesting checksum(4.5)");
-    m_link->SendCommand(UsbCommand::Checksum);
-    Status(m_link->GetStatusText());
-    return WaitForStatus(kChecksumPolls, report);
+    if (at == StepText::BeforeCommand)
+        Status(stepText);
+    m_link->SendCommand(command);
+    Status(at == StepText::BeforeCommand ? m_link->GetStatusText() : stepText);
+    return WaitForStatus(polls, answer);
 }
 
 // The first poll writes the Reset report and closes the link behind it.

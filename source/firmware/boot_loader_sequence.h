@@ -112,6 +112,8 @@ private:
     bool Connected() const;
     bool ReceiverGone() const;
     void DropStaleAnswers();
+    enum class StepText { BeforeCommand, AfterCommand };
+    bool CommandAndWait(UsbCommand command, const std::string& stepText, StepText at, int polls, ReportBytes& answer);
     bool WaitForStatus(int polls, ReportBytes& report);
     bool Boot(FlashResult& result);
     enum class Attempt { Flashed, Declined, Retry, Lost };

@@ -1,5 +1,7 @@
 #include "hex_check.h"
 
+#include "hex_digit.h"
+
 #include <fstream>
 #include <vector>
 
@@ -13,17 +15,6 @@ constexpr unsigned kLastRecordType = 5;
 constexpr unsigned kTypeByteCounts[] = {0, 0, 2, 4, 2, 4};
 // Byte count, two address bytes, type and checksum.
 constexpr std::size_t kRecordOverhead = 5;
-
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // The bytes written after the colon, or an explanation of why they are not bytes.
 bool DecodePairs(const std::string& digits, std::vector<unsigned>& bytes, std::string& reason)

@@ -3,6 +3,7 @@
 #include "kdgyupdate_fame.h"
 #include "main_window_fixture.h"
 #include "modal_run.h"
+#include "sim_receivers.h"
 
 namespace {
 
@@ -17,11 +18,8 @@ protected:
 
     static void PlugAt(int major, int minor)
     {
-        gysim::ReceiverConfig config;
-        config.path = "sim:1";
+        gysim::ReceiverConfig config = ReceiverWithFirmware("sim:1", major, minor);
         config.name = "Stage";
-        config.firmwareMajor = major;
-        config.firmwareMinor = minor;
         ASSERT_TRUE(gysim::AddReceiver(config));
     }
 

@@ -6,6 +6,7 @@
 #include "kdgyupdate_fame.h"
 #include "modal_run.h"
 #include "scripted_dialogs.h"
+#include "sim_receivers.h"
 #include "usb_link.h"
 
 #include <wx/button.h>
@@ -51,13 +52,7 @@ protected:
     {
         gysim::Reset();
         gysim::UseManualClock();
-        gysim::ReceiverConfig config;
-        config.path = kReceiver;
-        config.firmwareMajor = 2;
-        config.firmwareMinor = 9;
-        config.updateMajor = 2;
-        config.updateMinor = 10;
-        ASSERT_TRUE(gysim::AddReceiver(config));
+        ASSERT_TRUE(gysim::AddReceiver(ReceiverWithFirmware(kReceiver, 2, 9, 2, 10)));
         ASSERT_TRUE(m_link.Connect(kReceiver));
 
         char pattern[] = "/tmp/gy_update_dialog_XXXXXX";

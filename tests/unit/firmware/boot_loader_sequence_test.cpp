@@ -5,6 +5,7 @@
 
 #include "gysim.h"
 #include "hex_text.h"
+#include "sim_receivers.h"
 
 #include <gtest/gtest.h>
 
@@ -78,13 +79,7 @@ protected:
         link.CloseNow();
         gysim::Reset();
         gysim::UseManualClock();
-        gysim::ReceiverConfig config;
-        config.path = kPath;
-        config.firmwareMajor = 1;
-        config.firmwareMinor = 2;
-        config.updateMajor = 1;
-        config.updateMinor = 3;
-        ASSERT_TRUE(gysim::AddReceiver(config));
+        ASSERT_TRUE(gysim::AddReceiver(ReceiverWithFirmware(kPath, 1, 2, 1, 3)));
         ASSERT_TRUE(link.Connect(kPath));
     }
 

@@ -2,6 +2,7 @@
 // receivers that GYUSB_SIM describes.
 #include "hex_image.h"
 #include "hex_text.h"
+#include "tool_run.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string LastLine(const std::string& text)
 {
