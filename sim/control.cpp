@@ -57,6 +57,11 @@ bool SetFirmwareVersion(const std::string& path, int major, int minor) {
   return WithReceiver(path, [&](SimReceiver& r, std::int64_t) { r.SetFirmwareVersion(major, minor); });
 }
 
+bool SetChecksumAnswer(const std::string& path, int sum) {
+  if (sum < -1 || sum > 0xFFFF) return false;
+  return WithReceiver(path, [&](SimReceiver& r, std::int64_t) { r.SetChecksumAnswer(sum); });
+}
+
 bool SetMonitorRate(const std::string& path, double reportsPerSecond) {
   if (!(reportsPerSecond > 0 && reportsPerSecond <= kMaxMonitorRate)) return false;
   return WithReceiver(path, [&](SimReceiver& r, std::int64_t now) { r.SetMonitorRate(reportsPerSecond, now); });

@@ -38,10 +38,12 @@
 //   download and Checksum; it does not stream. Erase, ignored outside the boot
 //   loader, empties the downloaded image and answers after kFlashEraseDelayMs.
 // - Downloads (0xAA, 0xAC, 0xAE) are taken in either mode. Blocks are placed
-//   by the receiver's own count; the 8-bit number, the lengths and the header's
-//   size and byte sum are checked and mismatches listed in Download::problems.
+//   by the receiver's own count; the 8-bit number, the lengths, and the
+//   header's size, block field and byte sum are checked and mismatches listed
+//   in Download::problems. A download with problems is not taken as new firmware.
 // - Checksum (0xA7) is answered 0x38 with the high and low byte of the 16-bit
-//   sum of the first kChecksumLength bytes of the downloaded image.
+//   sum of the first kChecksumLength bytes of the downloaded image, or with the
+//   sum set by SetChecksumAnswer.
 // - The returned trigger speed is the stored one plus one, at most 255.
 // - Monitor streams: each switched-on stream sends monitorRate reports a second
 //   on a fixed time grid, so streams of one rate come together, axis first.
@@ -198,6 +200,9 @@ bool Replug(const std::string& path);
 bool SetFaults(const std::string& path, unsigned faults);
 bool SetRingOn(const std::string& path, bool on);
 bool SetFirmwareVersion(const std::string& path, int major, int minor);
+// From now on Checksum is answered with `sum` (0 to 0xFFFF), whatever was
+// downloaded; -1 returns to the sum of the downloaded image.
+bool SetChecksumAnswer(const std::string& path, int sum);
 // Reports per second of each monitor stream; false outside (0, kMaxMonitorRate].
 bool SetMonitorRate(const std::string& path, double reportsPerSecond);
 

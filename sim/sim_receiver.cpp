@@ -291,6 +291,7 @@ void SimReceiver::StartDownload(const Bytes& r) {
   download_.size = Little32(&r[3]);
   download_.blockField = Little32(&r[7]);
   download_.headerSum = static_cast<std::uint16_t>(r[11] | (r[12] << 8));
+  CheckBlockField();
   if (download_.size > static_cast<std::uint32_t>(kMaxImageBytes)) {
     download_.problems.push_back("file of " + std::to_string(download_.size) + " bytes does not fit");
     download_.size = kMaxImageBytes;
@@ -329,6 +330,16 @@ void SimReceiver::EndDownload() {
     download_.problems.push_back("byte sum differs from the header");
 }
 
+// The header's block field counts the blocks and one more when the last block
+// is partial; a receiver that finds another number refuses the file.
+void SimReceiver::CheckBlockField() {
+  const std::uint32_t blocks = (download_.size + kBlockBytes - 1) / kBlockBytes;
+  const std::uint32_t expected = blocks + (download_.size % kBlockBytes != 0 ? 1 : 0);
+  if (download_.blockField != expected)
+    download_.problems.push_back("block field " + std::to_string(download_.blockField) + ", expected " +
+                                 std::to_string(expected) + " for " + std::to_string(download_.size) + " bytes");
+}
+
 bool SimReceiver::HasNewFirmware() const {
   return download_.fileId == kFirmwareFile && download_.complete && download_.problems.empty();
 }
@@ -336,6 +347,7 @@ bool SimReceiver::HasNewFirmware() const {
 void SimReceiver::AnswerChecksum(std::int64_t nowUs, std::vector<Emitted>& out) const {
   std::uint16_t sum = Sum16(download_.image, kChecksumLength);
   if (Has(kChecksumMismatch)) ++sum;
+  if (checksumAnswer_ >= 0) sum = static_cast<std::uint16_t>(checksumAnswer_);
   Bytes a{};
   a[0] = kChecksumAnswer;
   a[1] = static_cast<std::uint8_t>(sum >> 8);

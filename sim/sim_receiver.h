@@ -34,6 +34,7 @@ class SimReceiver {
   void SetFaults(unsigned faults) { config_.faults = faults; }
   void SetRingOn(bool on) { config_.ringOn = on; }
   void SetFirmwareVersion(int major, int minor);
+  void SetChecksumAnswer(int sum) { checksumAnswer_ = sum; }
   void SetMonitorRate(double reportsPerSecond, std::int64_t nowUs);
   void ClearSentReports() { sent_.clear(); }
 
@@ -79,6 +80,7 @@ class SimReceiver {
   void StartDownload(const Bytes& r);
   void TakeBlock(const Bytes& r);
   void EndDownload();
+  void CheckBlockField();
   bool HasNewFirmware() const;
   void AnswerChecksum(std::int64_t nowUs, std::vector<Emitted>& out) const;
 
@@ -104,6 +106,7 @@ class SimReceiver {
   std::deque<Report> sent_;
   std::uint64_t sentCount_ = 0;
   std::uint64_t dropped_ = 0;
+  int checksumAnswer_ = -1; // -1: the sum of the downloaded image
   int resets_ = 0, ledTests_ = 0, radioResets_ = 0, commandA9s_ = 0;
 };
 

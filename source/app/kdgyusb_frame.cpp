@@ -33,6 +33,7 @@ wxBEGIN_EVENT_TABLE(KDGYUSB_frame, wxFrame)
     EVT_MENU(ID_AUTOCONNECT, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_RESET_ALL, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_BUFFERS, KDGYUSB_frame::vOnMenu)
+    EVT_MENU(ID_FIRMWARE_UPDATE, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_AUTO_FIRMWARE_CHECK, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_ONLINE_HELP, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_SOFTWARE_UPDATE, KDGYUSB_frame::vOnMenu)
@@ -77,6 +78,7 @@ KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& ti
     vUpdateTitle();
     vCreateDebugDialog();
     vStartReceiverConversation();
+    vStartFirmwareCheck();
 }
 
 // The receiver is closed at once: nothing queued for it matters any more.

@@ -6,6 +6,7 @@
 //   kdgyusb_frame_receiver.cpp   the receiver links, the tick, list events and the connection
 //                                state shown in menus and tools
 //   kdgyusb_frame_developer.cpp  the developer menu and button row
+//   kdgyusb_frame_firmware.cpp   the firmware version check and the update dialog
 #pragma once
 
 #include "preset.h"
@@ -24,6 +25,7 @@
 #include <vector>
 
 class CKDGYDebugDialog;
+class CKDGYUpdateDialog;
 class wxkdGYUSBList;
 class wxkdUSBConnection;
 class wxMenu;
@@ -97,6 +99,15 @@ public:
     void vSetConnectedState(bool connected);
     void vUpdateMonitorTool();
 
+    // Reads the newest firmware known from the local version file.
+    void vFetchAvailableFirmware();
+    // Offers the update when the connected receiver's firmware is older than
+    // the newest known; does nothing while "Auto Firmware Check" is off.
+    void vCheckFirmware();
+    // Runs the update dialog modally with the link to itself; `automatic`
+    // flashes the latest local firmware without asking for a file.
+    void vRunFirmwareUpdate(bool automatic);
+
 private:
     std::vector<std::pair<const char*, wxString*>> StringSettings();
     bool bCheckResources();
@@ -124,6 +135,11 @@ private:
     void vOnListEvent(wxCommandEvent& event);
     void vResetAll();
     void vToggleDebugDialog();
+
+    void vStartFirmwareCheck();
+    CKDGYUpdateDialog* CreateUpdateDialog();
+    void vForgetCurrentFirmware();
+    void vSwitchAllMonitors(bool on);
 
     void vOnClose(wxCloseEvent& event);
     void vOnExit(wxCommandEvent& event);
@@ -166,6 +182,9 @@ private:
     int m_justConnected = 1;
     // The local time that names a performance dump; tests fix it.
     std::function<wxDateTime()> m_localClock = [] { return wxDateTime::Now(); };
+    int m_fwAvailable = 0;
+    int m_fwAvailableMajor = 0;
+    int m_fwAvailableMinor = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

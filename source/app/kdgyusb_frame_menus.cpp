@@ -178,6 +178,9 @@ void KDGYUSB_frame::vOnMenu(wxCommandEvent& event)
     case ID_DUMP_PERFORMANCE:
         vDumpPerformance();
         break;
+    case ID_FIRMWARE_UPDATE:
+        vRunFirmwareUpdate(false);
+        break;
     case ID_AUTO_FIRMWARE_CHECK:
         m_autoFirmwareCheck = GetMenuBar()->IsChecked(ID_AUTO_FIRMWARE_CHECK) ? 1 : 0;
         vSaveSettings(kSettingsFileName);

@@ -116,6 +116,8 @@ public:
     bool DownloadStep();
 
     const std::string& GetStatusText() const { return m_statusText; }
+    // Callers that run a longer conversation (the firmware update) name its steps here.
+    void SetStatusText(const std::string& text) { m_statusText = text; }
     bool IsBusy() const { return m_busy; }
     int GetDownloadBlock() const { return m_blockIndex; }
     int GetDownloadBlockCount() const { return m_blockCount; }

@@ -1,5 +1,7 @@
 #include "hex_image.h"
 
+#include "hex_digit.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -15,17 +17,6 @@ constexpr std::size_t kFirstPair = 9;
 constexpr std::size_t kBytesPerLine = 16;
 constexpr std::size_t kChunk = 64 * 1024;
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 void AppendLineData(const std::string& line, FirmwareImage& image)
 {
     if (line.size() < kMinLine || line[0] != ':')
@@ -33,8 +24,8 @@ void AppendLineData(const std::string& line, FirmwareImage& image)
     unsigned char previous = 0;
     for (std::size_t k = 0; k < kBytesPerLine; ++k) {
         const std::size_t at = kFirstPair + 2 * k;
-        const int high = HexDigit(line[at]);
-        const int low = HexDigit(line[at + 1]);
+        const int high = HexDigitValue(line[at]);
+        const int low = HexDigitValue(line[at + 1]);
         if (high >= 0 && low >= 0)
             previous = static_cast<unsigned char>(high * 16 + low);
         image.push_back(previous);

@@ -24,4 +24,6 @@ struct ReceiverEntry
     // The firmware version the receiver reported in its alive answer.
     int FirmwareMajor() const { return alive[4]; }
     int FirmwareMinor() const { return alive[5]; }
+    // Until its next alive answer, as a receiver that has not reported one.
+    void ClearFirmware() { alive[4] = 0; alive[5] = 0; }
 };

@@ -53,6 +53,9 @@ public:
     // Starts both timers; they re-arm themselves until Stop.
     void Start();
     void Stop();
+    // Whether the ticks are going: the USB timer and the idle timer both run
+    // from Start until Stop.
+    bool IsRunning() const { return m_usbTimer.IsRunning() && m_idleTimer.IsRunning(); }
 
     UsbLink& Link() { return m_link; }
 

@@ -53,6 +53,29 @@ std::optional<wxString> ScriptedDialogs::AskFilePath(const FileDialogRequest& re
     return NextAnswer(m_fileAnswers, std::optional<wxString>{});
 }
 
+class ScriptedDialogs::Progress : public ProgressDisplay {
+public:
+    explicit Progress(ScriptedDialogs& owner) : m_owner(owner) { ++m_owner.m_openProgress; }
+    ~Progress() override { --m_owner.m_openProgress; }
+
+    void Update(int value, const wxString& message) override
+    {
+        m_owner.m_progressSteps.push_back({value, message});
+        if (m_owner.m_progressObserver)
+            m_owner.m_progressObserver(m_owner.m_progressSteps.back());
+    }
+
+private:
+    ScriptedDialogs& m_owner;
+};
+
+std::unique_ptr<ProgressDisplay> ScriptedDialogs::ShowProgress(const wxString& title, const wxString& message,
+                                                               int, wxWindow* parent, long style)
+{
+    m_records.push_back({Kind::Progress, title, message, style, parent, {}, {}, {}});
+    return std::make_unique<Progress>(*this);
+}
+
 ScopedScriptedDialogs::ScopedScriptedDialogs()
 {
     auto dialogs = std::make_unique<ScriptedDialogs>();

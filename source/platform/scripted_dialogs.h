@@ -2,22 +2,23 @@
 // with its caption, text and style, and answered from a script. A dialog with
 // no scripted answer is answered the way that changes nothing: OK for a plain
 // box, Cancel (or No when there is no Cancel) for a question, cancel for the
-// others.
+// others. A progress dialog is recorded when it opens, with every update after.
 #pragma once
 
 #include "user_dialogs.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 class ScriptedDialogs : public UserDialogs {
 public:
-    enum class Kind { Message, Text, Choice, File };
+    enum class Kind { Message, Text, Choice, File, Progress };
 
     struct Record {
         Kind kind;
-        wxString caption;  // for a file dialog: its title
-        wxString text;     // for a file dialog: the proposed file name
+        wxString caption;  // for a file or progress dialog: its title
+        wxString text;     // for a file dialog: the proposed file name; for progress: the first message
         long style;
         wxWindow* parent;
         wxString value;             // text entries only: the proposed text
@@ -34,6 +35,17 @@ public:
     const std::vector<Record>& Records() const { return m_records; }
     void ClearRecords() { m_records.clear(); }
 
+    struct ProgressStep {
+        int value;
+        wxString message;  // empty when the update kept the text
+    };
+    // Every update of every progress dialog, in order.
+    const std::vector<ProgressStep>& ProgressSteps() const { return m_progressSteps; }
+    // Progress dialogs opened and not yet destroyed.
+    int OpenProgressDialogs() const { return m_openProgress; }
+    // Called at every progress update, while the code under test waits for it.
+    void OnProgressUpdate(std::function<void(const ProgressStep&)> observer) { m_progressObserver = std::move(observer); }
+
     int ShowMessage(const wxString& text, const wxString& caption, long style,
                     wxWindow* parent) override;
     std::optional<wxString> AskText(const wxString& message, const wxString& caption,
@@ -41,8 +53,15 @@ public:
     int AskChoice(const wxString& message, const wxString& caption, const wxArrayString& choices,
                   long style, wxWindow* parent) override;
     std::optional<wxString> AskFilePath(const FileDialogRequest& request) override;
+    std::unique_ptr<ProgressDisplay> ShowProgress(const wxString& title, const wxString& message,
+                                                  int maximum, wxWindow* parent, long style) override;
 
 private:
+    class Progress;
+
+    std::vector<ProgressStep> m_progressSteps;
+    int m_openProgress = 0;
+    std::function<void(const ProgressStep&)> m_progressObserver;
     std::vector<Record> m_records;
     std::deque<int> m_messageAnswers;
     std::deque<std::optional<wxString>> m_textAnswers;

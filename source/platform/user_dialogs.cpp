@@ -3,6 +3,7 @@
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/textdlg.h>
 
 #include <cstdio>
@@ -15,6 +16,19 @@ std::unique_ptr<UserDialogs>& InstalledDialogs()
     static std::unique_ptr<UserDialogs> installed;
     return installed;
 }
+
+class WxProgress : public ProgressDisplay {
+public:
+    WxProgress(const wxString& title, const wxString& message, int maximum, wxWindow* parent, long style)
+        : m_dialog(title, message, maximum, parent, style)
+    {
+    }
+
+    void Update(int value, const wxString& message) override { m_dialog.Update(value, message); }
+
+private:
+    wxProgressDialog m_dialog;
+};
 
 class WxDialogs : public UserDialogs {
 public:
@@ -50,6 +64,12 @@ public:
         if (dialog.ShowModal() != wxID_OK)
             return std::nullopt;
         return dialog.GetPath();
+    }
+
+    std::unique_ptr<ProgressDisplay> ShowProgress(const wxString& title, const wxString& message,
+                                                  int maximum, wxWindow* parent, long style) override
+    {
+        return std::make_unique<WxProgress>(title, message, maximum, parent, style);
     }
 };
 

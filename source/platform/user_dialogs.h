@@ -1,5 +1,5 @@
 // The one seam through which the editor shows every message box, question,
-// text entry, choice and file dialog. The program installs the wx dialogs at
+// text entry, choice, file dialog and progress dialog. The program installs the wx dialogs at
 // start-up; tests install ScriptedDialogs, which records what would have been
 // shown and answers as told, so no test ever waits for a human.
 #pragma once
@@ -22,6 +22,14 @@ struct FileDialogRequest {
     wxString windowName = "filedlg";
 };
 
+// A progress dialog while it is open; closing is destroying it.
+class ProgressDisplay {
+public:
+    virtual ~ProgressDisplay() = default;
+    // Moves the bar to `value`; a non-empty `message` replaces the text shown.
+    virtual void Update(int value, const wxString& message) = 0;
+};
+
 class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
@@ -41,6 +49,10 @@ public:
 
     // A file dialog; the chosen path, or nothing when cancelled.
     virtual std::optional<wxString> AskFilePath(const FileDialogRequest& request) = 0;
+
+    // A progress dialog with wxProgressDialog's styles, open until the result is destroyed.
+    virtual std::unique_ptr<ProgressDisplay> ShowProgress(const wxString& title, const wxString& message,
+                                                          int maximum, wxWindow* parent, long style) = 0;
 };
 
 // The installed dialogs. Using them before anything was installed is a

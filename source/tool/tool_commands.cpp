@@ -5,6 +5,7 @@
 #include "output_file.h"
 #include "preset_json.h"
 #include "preset_text.h"
+#include "receiver_commands.h"
 #include "tool_error.h"
 
 #include <algorithm>
@@ -23,11 +24,12 @@ struct Command {
     std::size_t maxArgs;
     const char* usage;
     const char* help;
-    std::function<void(const Args&, std::istream&, std::ostream&)> run;
+    std::function<void(const Args&, std::istream&, std::ostream&, std::ostream&)> run;
 };
 
 const char* const kOverview =
-    "gyusb-tool: inspect, convert and create preset files (.gys) and check firmware files.\n"
+    "gyusb-tool: inspect, convert and create preset files (.gys), check firmware files\n"
+    "and flash them into a receiver.\n"
     "\n"
     "Usage:\n"
     "  gyusb-tool preset show FILE            print the preset for a person\n"
@@ -36,6 +38,9 @@ const char* const kOverview =
     "  gyusb-tool preset new OUT              write the editor's new preset\n"
     "  gyusb-tool hex image FILE OUT          write a firmware file's image as binary\n"
     "  gyusb-tool hex checksum FILE [LENGTH]  print the firmware image checksum\n"
+    "  gyusb-tool receivers                   list the receivers: path, name, firmware\n"
+    "  gyusb-tool firmware flash FILE.hex [--receiver PATH]\n"
+    "                                         flash a firmware file into a receiver\n"
     "\n"
     "Add --help to a command for its details. On bad input gyusb-tool prints one\n"
     "line on standard error, writes no file and exits with status 1.\n";
@@ -100,39 +105,49 @@ long ParseLength(const std::string& text)
     return length;
 }
 
-void ShowPreset(const Args& args, std::istream&, std::ostream& out)
+void ShowPreset(const Args& args, std::istream&, std::ostream& out, std::ostream&)
 {
     PrintPreset(out, ReadPresetFileAt(args[0]));
 }
 
-void ExportPreset(const Args& args, std::istream&, std::ostream& out)
+void ExportPreset(const Args& args, std::istream&, std::ostream& out, std::ostream&)
 {
     out << PresetToJson(ReadPresetFileAt(args[0])).dump(2) << "\n";
 }
 
-void ImportPreset(const Args& args, std::istream& in, std::ostream&)
+void ImportPreset(const Args& args, std::istream& in, std::ostream&, std::ostream&)
 {
     const PresetFile file = PresetFromJsonText(args[0], ReadInput(args[0], in));
     WriteFileWhole(args[1], PresetFileBytes(file));
 }
 
-void NewPreset(const Args& args, std::istream&, std::ostream&)
+void NewPreset(const Args& args, std::istream&, std::ostream&, std::ostream&)
 {
     WriteFileWhole(args[0], PresetFileBytes({MakeNewPreset(), MakeNewPresetLayout()}));
 }
 
-void WriteImage(const Args& args, std::istream&, std::ostream&)
+void WriteImage(const Args& args, std::istream&, std::ostream&, std::ostream&)
 {
     const FirmwareImage image = ReadFirmware(args[0]);
     WriteFileWhole(args[1], std::string(image.begin(), image.end()));
 }
 
-void PrintChecksum(const Args& args, std::istream&, std::ostream& out)
+void PrintChecksum(const Args& args, std::istream&, std::ostream& out, std::ostream&)
 {
     const long length = args.size() > 1 ? ParseLength(args[1]) : kFirmwareChecksumLength;
     char text[16];
     std::snprintf(text, sizeof text, "0x%04X", ImageChecksum(ReadFirmware(args[0]), length));
     out << text << "\n";
+}
+
+void ListReceiversCommand(const Args&, std::istream&, std::ostream& out, std::ostream&)
+{
+    ListReceivers(out);
+}
+
+void FlashCommand(const Args& args, std::istream&, std::ostream& out, std::ostream& err)
+{
+    FlashFirmwareFile(args, out, err);
 }
 
 const std::map<std::string, Command>& Commands()
@@ -169,6 +184,21 @@ const std::map<std::string, Command>& Commands()
                           "as 0x%04X, the checksum the receiver reports after an update. LENGTH is\n"
                           "24560 when not given (decimal, or hexadecimal with 0x).\n",
                           PrintChecksum}},
+        {"receivers", {0, 0, "gyusb-tool receivers",
+                       "Lists the receivers plugged in, one a line: the path to give --receiver,\n"
+                       "the receiver's name and its firmware version, separated by tabs. A\n"
+                       "receiver that does not answer shows \"-\" for what it did not say.\n",
+                       ListReceiversCommand}},
+        {"firmware flash", {1, 3, "gyusb-tool firmware flash FILE.hex [--receiver PATH]",
+                            "Replaces a receiver's firmware with the Intel HEX file FILE.hex, as the\n"
+                            "editor's firmware update does: boot loader, erase, transfer, checksum\n"
+                            "compared, reset. The file is checked first (every record's checksum and\n"
+                            "form) and nothing is sent when it fails. With several receivers plugged\n"
+                            "in, --receiver PATH chooses one (see gyusb-tool receivers). Progress is\n"
+                            "shown on standard error; on success the receiver's new version is printed.\n"
+                            "A checksum mismatch is not retried: the receiver is reset and the command\n"
+                            "fails. Exit status 0 only when the receiver confirmed the firmware.\n",
+                            FlashCommand}},
     };
     return commands;
 }
@@ -183,37 +213,49 @@ bool AsksForHelp(const Args& args)
     return std::any_of(args.begin(), args.end(), IsHelp);
 }
 
+bool IsOneWordCommand(const std::string& word)
+{
+    return Commands().count(word) > 0;
+}
+
 // "gyusb-tool --help" and "gyusb-tool preset --help".
 bool AsksForOverview(const Args& args)
 {
-    return (!args.empty() && IsHelp(args[0])) || (args.size() > 1 && IsHelp(args[1]));
+    return (!args.empty() && IsHelp(args[0])) ||
+           (args.size() > 1 && IsHelp(args[1]) && !IsOneWordCommand(args[0]));
 }
 
-const Command& FindCommand(const Args& args)
+// The command named by the first word, or by the first two; `words` is set to how many.
+const Command& FindCommand(const Args& args, std::size_t& words)
 {
-    const std::string name = args.size() >= 2 ? args[0] + " " + args[1] : args.empty() ? "" : args[0];
-    const auto found = Commands().find(name);
-    if (found == Commands().end())
-        throw ToolError(args.empty() ? "missing command (see gyusb-tool --help)"
-                                     : "unknown command \"" + name + "\" (see gyusb-tool --help)");
-    return found->second;
+    if (args.empty())
+        throw ToolError("missing command (see gyusb-tool --help)");
+    std::string name;
+    for (words = 1; words <= std::min<std::size_t>(2, args.size()); ++words) {
+        name = words == 1 ? args[0] : args[0] + " " + args[1];
+        const auto found = Commands().find(name);
+        if (found != Commands().end())
+            return found->second;
+    }
+    throw ToolError("unknown command \"" + name + "\" (see gyusb-tool --help)");
 }
 
-void RunCommand(const Args& args, std::istream& in, std::ostream& out)
+void RunCommand(const Args& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     if (AsksForOverview(args)) {
         out << kOverview;
         return;
     }
-    const Command& command = FindCommand(args);
-    const Args operands(args.begin() + 2, args.end());
+    std::size_t words = 0;
+    const Command& command = FindCommand(args, words);
+    const Args operands(args.begin() + static_cast<long>(words), args.end());
     if (AsksForHelp(operands)) {
         out << "Usage: " << command.usage << "\n\n" << command.help;
         return;
     }
     if (operands.size() < command.minArgs || operands.size() > command.maxArgs)
         throw ToolError("usage: " + std::string(command.usage));
-    command.run(operands, in, out);
+    command.run(operands, in, out, err);
 }
 
 } // namespace
@@ -221,7 +263,7 @@ void RunCommand(const Args& args, std::istream& in, std::ostream& out)
 int RunTool(const Args& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     try {
-        RunCommand(args, in, out);
+        RunCommand(args, in, out, err);
         // A full disk or a closed pipe must not pass for success.
         out.flush();
         if (!out)

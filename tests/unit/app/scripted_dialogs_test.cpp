@@ -60,6 +60,29 @@ TEST(ScriptedDialogsTest, AnswersAreTakenInOrderPerKindAndEveryDialogIsRecorded)
     EXPECT_EQ(records[4].request.windowName, "filedlg");
 }
 
+TEST(ScriptedDialogsTest, AProgressDialogIsRecordedWithItsUpdatesUntilDestroyed)
+{
+    ScriptedDialogs dialogs;
+    std::vector<int> observed;
+    dialogs.OnProgressUpdate([&](const ScriptedDialogs::ProgressStep& step) { observed.push_back(step.value); });
+    {
+        const auto progress = dialogs.ShowProgress("Update", "Starting...", 100, nullptr, 4);
+        EXPECT_EQ(dialogs.OpenProgressDialogs(), 1);
+        progress->Update(30, "Erasing...");
+        progress->Update(60, "");
+    }
+    EXPECT_EQ(dialogs.OpenProgressDialogs(), 0);
+    ASSERT_EQ(dialogs.Records().size(), 1u);
+    EXPECT_EQ(dialogs.Records()[0].kind, ScriptedDialogs::Kind::Progress);
+    EXPECT_EQ(dialogs.Records()[0].caption, "Update");
+    EXPECT_EQ(dialogs.Records()[0].text, "Starting...");
+    EXPECT_EQ(dialogs.Records()[0].style, 4);
+    ASSERT_EQ(dialogs.ProgressSteps().size(), 2u);
+    EXPECT_EQ(dialogs.ProgressSteps()[0].message, "Erasing...");
+    EXPECT_EQ(dialogs.ProgressSteps()[1].message, "");
+    EXPECT_EQ(observed, (std::vector<int>{30, 60}));
+}
+
 TEST(ScriptedDialogsTest, ScopedInstallPutsBackWhatWasInstalled)
 {
     auto outer = std::make_unique<ScriptedDialogs>();

@@ -88,7 +88,7 @@ TEST_F(SimBootLoader, DownloadsAreAssembledAndChecksummed) {
     std::size_t size;
     std::uint32_t blockField;
   };
-  for (const Case c : {Case{33, 3}, Case{64, 2}, Case{300, 10}, Case{24600, 769}}) {
+  for (const Case c : {Case{33, 3}, Case{64, 2}, Case{300, 11}, Case{24600, 770}}) {
     SCOPED_TRACE(c.size);
     Boot();
     ASSERT_EQ(EraseAnswer(), 0x37);
@@ -125,22 +125,43 @@ TEST_F(SimBootLoader, ABlockWithTheWrongNumberOrLengthIsReported) {
   EXPECT_EQ(download.problems[3], "byte sum differs from the header");
 }
 
+TEST_F(SimBootLoader, AHeaderWhoseBlockFieldDoesNotFitItsSizeIsReported) {
+  struct Case {
+    std::size_t size;
+    std::uint32_t blockField;
+    const char* problem;
+  };
+  for (const Case c : {Case{33, 2, "block field 2, expected 3 for 33 bytes"},
+                       Case{64, 3, "block field 3, expected 2 for 64 bytes"}}) {
+    SCOPED_TRACE(c.size);
+    Boot();
+    ASSERT_EQ(EraseAnswer(), 0x37);
+    Download(FileOf(c.size), c.blockField);
+    const gysim::Download download = gysim::State("sim:1")->download;
+    ASSERT_EQ(download.problems.size(), 1u);
+    EXPECT_EQ(download.problems[0], c.problem);
+  }
+}
+
 TEST_F(SimBootLoader, ResetAfterAGoodDownloadComesBackWithTheNewFirmware) {
   ASSERT_TRUE(gysim::ConfigureFromText("fw=1.2,newfw=1.3", nullptr));
   struct Case {
     const char* what;
-    bool clean;
+    std::uint32_t blockField;
+    bool strayBlock;
     int expectedMinor;
   };
-  for (const Case c : {Case{"download with a stray block", false, 2}, Case{"good download", true, 3}}) {
+  for (const Case c : {Case{"download with a stray block", 2, true, 2},
+                       Case{"header with a wrong block field", 3, false, 2},
+                       Case{"good download", 2, false, 3}}) {
     SCOPED_TRACE(c.what);
     dev_ = Open("sim:1");
     ASSERT_NE(dev_, nullptr);
     Boot();
     ASSERT_EQ(EraseAnswer(), 0x37);
     const Bytes file = FileOf(64);
-    Download(file, 2);
-    if (!c.clean) SendBytes(dev_, {0xAC, 32, 2});
+    Download(file, c.blockField);
+    if (c.strayBlock) SendBytes(dev_, {0xAC, 32, 2});
     Send(dev_, {0xA5});
     gysim::AdvanceClock(gysim::kResetAbsenceMs);
     hid_device* again = Open("sim:1");

@@ -1,6 +1,7 @@
 #include "new_preset.h"
 #include "preset_file.h"
 #include "tool_commands.h"
+#include "tool_run.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,18 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void Spit(const fs::path& path, const std::string& bytes)
 {

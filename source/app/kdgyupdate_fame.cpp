@@ -1,0 +1,284 @@
+#include "kdgyupdate_fame.h"
+
+#include "user_dialogs.h"
+#include "version_file.h"
+
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/progdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <cstdio>
+
+wxIMPLEMENT_DYNAMIC_CLASS(CKDGYUpdateDialog, wxDialog);
+
+namespace {
+
+const char* const kHexWildcard = "Hex Firmware files (*.hex)|*.hex|All  files (*.*)|*.*";
+
+long MessageIconStyle(FlashReporter::Icon icon)
+{
+    return icon == FlashReporter::Icon::Error ? wxICON_ERROR : wxICON_EXCLAMATION;
+}
+
+// Shown as it is: a file name may hold '&', which a label would take for a mnemonic.
+void SetTextOf(wxWindow* parent, int id, const wxString& text)
+{
+    static_cast<wxControl*>(parent->FindWindow(id))->SetLabelText(text);
+}
+
+} // namespace
+
+// Shows what the boot loader sequence reports: the status line, the progress
+// dialog (when one is open) and the message boxes and questions of the seam.
+class CKDGYUpdateDialog::Reporter : public FlashReporter {
+public:
+    Reporter(CKDGYUpdateDialog& dialog, ProgressDisplay* progress) : m_dialog(dialog), m_progress(progress) {}
+
+    void Status(const std::string& text) override { m_dialog.vShowStatus(text); }
+
+    void Progress(int percent, const std::string& message) override
+    {
+        if (m_progress)
+            m_progress->Update(percent, message);
+    }
+
+    void Message(const std::string& text, const std::string& caption, Icon icon) override
+    {
+        Dialogs().ShowMessage(text, caption, wxOK | MessageIconStyle(icon), &m_dialog);
+    }
+
+    bool Ask(const std::string& text, const std::string& caption) override
+    {
+        return Dialogs().ShowMessage(text, caption, wxYES_NO | wxICON_QUESTION, &m_dialog) == wxYES;
+    }
+
+private:
+    CKDGYUpdateDialog& m_dialog;
+    ProgressDisplay* m_progress;
+};
+
+CKDGYUpdateDialog::CKDGYUpdateDialog() = default;
+
+CKDGYUpdateDialog::CKDGYUpdateDialog(wxWindow* parent, UsbLink* link, wxWindowID id,
+                                     const wxString& caption, const wxPoint& position,
+                                     const wxSize& size, long style)
+{
+    Create(parent, link, id, caption, position, size, style);
+}
+
+CKDGYUpdateDialog::~CKDGYUpdateDialog()
+{
+    m_statusTimer.Stop();
+    m_autoStartTimer.Stop();
+}
+
+bool CKDGYUpdateDialog::Create(wxWindow* parent, UsbLink* link, wxWindowID id, const wxString& caption,
+                               const wxPoint& position, const wxSize& size, long style)
+{
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS | wxDIALOG_EX_CONTEXTHELP);
+    if (!wxDialog::Create(parent, id, caption, position, size, style, "dialog"))
+        return false;
+    m_link = link;
+    CreateControls();
+    m_autoStart = 0;
+    GetSizer()->Fit(this);
+    GetSizer()->SetSizeHints(this);
+    return true;
+}
+
+void CKDGYUpdateDialog::CreateControls()
+{
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    SetSizer(outer);
+    auto* inner = new wxBoxSizer(wxVERTICAL);
+    outer->Add(inner, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
+
+    inner->Add(new wxStaticText(this, ID_CURRENT_FIRMWARE, "Gyrot USB Current Firmware: -.-",
+                                wxDefaultPosition, wxSize(300, 15)),
+               0, wxALL, 5);
+    inner->Add(new wxStaticText(this, ID_AVAILABLE_FIRMWARE, "Latest Web Firmware: --", wxDefaultPosition,
+                                wxSize(300, 15)),
+               0, wxALL, 5);
+    inner->Add(new wxButton(this, ID_CHECK_WEB, "Check Web for Latest Firmware"), 0, wxALL, 5);
+    inner->Add(new wxButton(this, ID_SELECT_AND_UPDATE, "Select firmware and update..."), 0, wxALL, 5);
+    inner->Add(new wxStaticText(this, ID_STATUS_LINE, "", wxDefaultPosition, wxSize(300, 20)), 0, wxALL, 5);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    inner->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 5);
+    buttons->Add(new wxButton(this, wxID_OK, "&Done"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+
+    m_statusTimer.SetOwner(this, ID_STATUS_TIMER);
+    m_autoStartTimer.SetOwner(this, ID_AUTO_START_TIMER);
+    m_statusTimer.Start(kStatusTimerMs);
+    Bind(wxEVT_BUTTON, &CKDGYUpdateDialog::vOnButton, this, ID_SELECT_AND_UPDATE);
+    Bind(wxEVT_TIMER, &CKDGYUpdateDialog::vOnStatusTimer, this, ID_STATUS_TIMER);
+    Bind(wxEVT_TIMER, &CKDGYUpdateDialog::vOnAutoStartTimer, this, ID_AUTO_START_TIMER);
+    Bind(wxEVT_SHOW, &CKDGYUpdateDialog::vOnShowEvent, this);
+
+    ShowCurrentFirmware();
+}
+
+int CKDGYUpdateDialog::ShowModal()
+{
+    std::printf(" ********** Show Modal!\n");
+    if (m_autoStart) {
+        m_autoStart = 0;
+        m_autoStartTimer.StartOnce(kAutoStartMs);
+    }
+    return wxDialog::ShowModal();
+}
+
+bool CKDGYUpdateDialog::Show(bool show)
+{
+    std::printf(" ********** Show!\n");
+    return wxDialog::Show(show);
+}
+
+void CKDGYUpdateDialog::vOnShowEvent(wxShowEvent& event)
+{
+    std::printf(" **********showing update dialog!\n");
+    event.Skip();
+}
+
+void CKDGYUpdateDialog::SetSettings(const wxString& libraryPath, const wxString& updatesPath,
+                                    const wxString& webUpdateURL, const wxString& updateVersionFile)
+{
+    m_libraryPath = libraryPath;
+    m_updatesPath = updatesPath;
+    m_webUpdateURL = webUpdateURL;
+    m_updateVersionFile = updateVersionFile;
+}
+
+wxString CKDGYUpdateDialog::LocalFirmwareFolder() const
+{
+    return m_libraryPath + "/" + m_updatesPath;
+}
+
+bool CKDGYUpdateDialog::ReadLocalVersionFile(int& first, int& second, int& third, wxString& fileName) const
+{
+    const wxString path = LocalFirmwareFolder() + "/" + m_updateVersionFile;
+    FirmwareVersionInfo info;
+    const bool read = ::ReadLocalVersionFile(std::string(path.fn_str()), info);
+    first = info.first;
+    second = info.second;
+    third = info.third;
+    fileName = wxString(info.hexFileName.c_str(), wxConvLibc);
+    return read;
+}
+
+void CKDGYUpdateDialog::ShowAvailableFirmware()
+{
+    int first = 0;
+    int second = 0;
+    int third = 0;
+    wxString fileName;
+    wxString text = "Error reading local firmware file/info";
+    if (ReadLocalVersionFile(first, second, third, fileName))
+        text = wxString::Format("Available firmware: %d.%02d [", second, third) + fileName + "]";
+    SetTextOf(this, ID_AVAILABLE_FIRMWARE, text);
+    ShowCurrentFirmware();
+}
+
+void CKDGYUpdateDialog::ShowCurrentFirmware()
+{
+    Reporter reporter(*this, nullptr);
+    ReportBytes report;
+    int major = 0;
+    int minor = 0;
+    if (BootLoaderSequence(m_link, reporter, m_sleep).PingAndWait(report) && report.size() >= 7) {
+        major = report[5];
+        minor = report[6];
+    }
+    SetTextOf(this, ID_CURRENT_FIRMWARE, wxString::Format("Gyrot USB Current Firmware: %d.%02d", major, minor));
+}
+
+void CKDGYUpdateDialog::vOnButton(wxCommandEvent& event)
+{
+    if (event.GetId() == ID_SELECT_AND_UPDATE)
+        SelectAndFlash();
+}
+
+void CKDGYUpdateDialog::SelectAndFlash()
+{
+    FileDialogRequest request;
+    request.parent = this;
+    request.title = "Select .hex file";
+    request.folder = LocalFirmwareFolder();
+    request.wildcard = kHexWildcard;
+    request.style = wxFD_OPEN;
+    request.windowName = "filedlg";
+    const std::optional<wxString> path = Dialogs().AskFilePath(request);
+    if (!path)
+        return;
+    if (m_link)
+        m_link->ClearQueues();
+    Dialogs().ShowMessage("Downloading will take some time to complete.\nDownloading hex file:" + *path,
+                          "Firmware Update message!", wxOK | wxICON_EXCLAMATION, this);
+    FlashFirmware(*path);
+}
+
+void CKDGYUpdateDialog::FlashFirmware(const wxString& hexPath)
+{
+    FlashResult result;
+    {
+        const std::unique_ptr<ProgressDisplay> progress = Dialogs().ShowProgress(
+            "GYUsb firmware Update", "Sending BOOT Command...", 100, this, wxPD_APP_MODAL);
+        Reporter reporter(*this, progress.get());
+        result = BootLoaderSequence(m_link, reporter, m_sleep).Flash(std::string(hexPath.fn_str()));
+    }
+    if (result.Done())
+        Close(true);
+}
+
+void CKDGYUpdateDialog::ResetHardware()
+{
+    Reporter reporter(*this, nullptr);
+    BootLoaderSequence(m_link, reporter, m_sleep).ResetHardware();
+}
+
+void CKDGYUpdateDialog::vDownloadLatestHex()
+{
+    int first = 0;
+    int second = 0;
+    int third = 0;
+    wxString fileName;
+    if (!ReadLocalVersionFile(first, second, third, fileName)) {
+        wxLogError("couldn't find latest firmware update in hard drive.\nNo update was performed");
+        return;
+    }
+    const wxString hexPath = LocalFirmwareFolder() + "/" + fileName;
+    if (wxFileExists(hexPath)) {
+        std::printf("File exists!\n");
+        FlashFirmware(hexPath);
+        return;
+    }
+    Dialogs().ShowMessage("Couldn't find the latest HEX file for automatic update: " + hexPath +
+                              "\nPlease find the latest HEX file on your computer",
+                          "Warning", wxOK | wxICON_EXCLAMATION, this);
+    std::printf("File doesn't exist!\n");
+}
+
+void CKDGYUpdateDialog::vOnStatusTimer(wxTimerEvent&)
+{
+    if (m_link)
+        vShowStatus(m_link->GetStatusText());
+}
+
+void CKDGYUpdateDialog::vOnAutoStartTimer(wxTimerEvent&)
+{
+    std::printf("***Auto start!!!\n");
+    vDownloadLatestHex();
+}
+
+// The two actions wait while the link is busy with a transfer.
+void CKDGYUpdateDialog::vShowStatus(const wxString& statusText)
+{
+    SetTextOf(this, ID_STATUS_LINE, "USB Status: " + statusText);
+    const bool idle = !m_link || !m_link->IsBusy();
+    FindWindow(ID_CHECK_WEB)->Enable(idle);
+    FindWindow(ID_SELECT_AND_UPDATE)->Enable(idle);
+}

@@ -1,0 +1,203 @@
+// The main window built for real under Xvfb, in a fresh working directory for
+// each test, with the scripted dialogs standing in for every message box; and
+// the same with its receiver links driven by delivering their timer events.
+#pragma once
+
+#include "CKDGYDebugDialog.h"
+#include "gysim.h"
+#include "kdgyusb_frame.h"
+#include "scripted_dialogs.h"
+#include "wxkdGYUSBList.h"
+#include "wxkdUSBConnection.h"
+
+#include <wx/app.h>
+#include <wx/dir.h>
+#include <wx/fileconf.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/ffile.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/stopwatch.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+
+class KDGYUSBFrameTestAccess {
+public:
+    static Preset& PresetOf(KDGYUSB_frame& frame) { return frame.m_preset; }
+    static int& MonitorOf(KDGYUSB_frame& frame) { return frame.m_monitor; }
+    static const ReceiverEntry& CurrentOf(KDGYUSB_frame& frame) { return frame.m_current; }
+    static wxTimer& TickTimerOf(KDGYUSB_frame& frame) { return frame.m_tickTimer; }
+    static std::array<int, 3> AvailableFirmwareOf(KDGYUSB_frame& frame)
+    {
+        return {frame.m_fwAvailable, frame.m_fwAvailableMajor, frame.m_fwAvailableMinor};
+    }
+};
+
+inline const wxString kResources = GY_RESOURCES_DIR;
+
+
+inline wxString ReadText(const wxString& path)
+{
+    wxString text;
+    wxFFile(path, "r").ReadAll(&text);
+    return text;
+}
+
+inline void WriteText(const wxString& path, const wxString& text)
+{
+    wxFFile(path, "w").Write(text);
+}
+
+// Runs the event loop for a while so that GTK delivers size and paint events.
+inline void Settle(long milliseconds = 300)
+{
+    const wxStopWatch watch;
+    while (watch.Time() < milliseconds) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+// Counts the warnings and errors logged while it is the active log target.
+class LoggedProblems : public wxLog {
+public:
+    LoggedProblems() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~LoggedProblems() override { wxLog::SetActiveTarget(m_previous); }
+    int Count() const { return m_count; }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Warning)
+            ++m_count;
+    }
+
+private:
+    wxLog* m_previous;
+    int m_count = 0;
+};
+
+// A closed main window is queued for destruction at the next idle time.
+inline bool IsClosed(KDGYUSB_frame* frame)
+{
+    return wxTheApp->IsScheduledForDestruction(frame);
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // An empty bus of simulated receivers unless a test plugs some in.
+        gysim::Reset();
+        gysim::UseManualClock();
+        char pattern[] = "/tmp/gy_main_window_XXXXXX";
+        m_folder = mkdtemp(pattern);
+        m_previousFolder = wxGetCwd();
+        ASSERT_TRUE(wxSetWorkingDirectory(m_folder));
+    }
+
+    void TearDown() override
+    {
+        for (KDGYUSB_frame* frame : m_frames)
+            if (!IsClosed(frame))
+                frame->Destroy();
+        wxTheApp->ProcessIdle();
+        wxSetWorkingDirectory(m_previousFolder);
+        wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE);
+    }
+
+    KDGYUSB_frame* Open(const wxString& resources = kResources)
+    {
+        auto* frame = new KDGYUSB_frame(nullptr, wxID_ANY, "Kordane Gyrot USB", resources);
+        m_frames.push_back(frame);
+        return frame;
+    }
+
+    // A resources folder with every picture but `missing`.
+    wxString ResourcesWithout(const wxString& missing)
+    {
+        const wxString folder = m_folder + "/resources/";
+        wxMkdir(folder);
+        wxArrayString files;
+        wxDir::GetAllFiles(kResources, &files, "*.png", wxDIR_FILES);
+        for (const wxString& file : files) {
+            const wxString name = wxFileName(file).GetFullName();
+            if (name != missing)
+                wxCopyFile(file, folder + name);
+        }
+        return folder;
+    }
+
+    wxString SettingsPath() const { return m_folder + "/gyusb.ini"; }
+
+    wxString m_folder;
+    wxString m_previousFolder;
+    ScopedScriptedDialogs m_dialogs;
+    std::vector<KDGYUSB_frame*> m_frames;
+};
+
+// The main window's receiver links, driven by delivering their timer events.
+class MainWindowReceiverTest : public MainWindowTest {
+protected:
+    static void Plug(const std::string& path, const std::string& name)
+    {
+        gysim::ReceiverConfig config;
+        config.path = path;
+        config.name = name;
+        ASSERT_TRUE(gysim::AddReceiver(config));
+    }
+
+    // FindWindow does not look into top-level children such as the list
+    // manager's hidden frame and the debug dialog, so look at the children.
+    static wxWindow* Child(KDGYUSB_frame* frame, int id)
+    {
+        for (wxWindow* child : frame->GetChildren())
+            if (child->GetId() == id)
+                return child;
+        return nullptr;
+    }
+
+    static wxkdUSBConnection* LinkWindow(KDGYUSB_frame* frame)
+    {
+        return wxDynamicCast(Child(frame, ID_USB_CONNECTION), wxkdUSBConnection);
+    }
+
+    static wxkdGYUSBList* List(KDGYUSB_frame* frame)
+    {
+        return dynamic_cast<wxkdGYUSBList*>(Child(frame, ID_USB_LIST));
+    }
+
+    static void Deliver(wxWindow* owner, int timerId)
+    {
+        wxTimer timer(owner, timerId);
+        wxTimerEvent event(timer);
+        owner->ProcessWindowEvent(event);
+    }
+
+    // Runs the list manager's refresh to its end: a list tick, then a tick of
+    // its probe link, which brings the receiver's answer back.
+    static void FinishRefresh(KDGYUSB_frame* frame)
+    {
+        wxkdGYUSBList* list = List(frame);
+        wxWindow* probe = nullptr;
+        for (wxWindow* child : list->GetChildren())
+            if (wxDynamicCast(child, wxkdUSBConnection))
+                probe = child;
+        ASSERT_NE(probe, nullptr);
+        for (int tick = 0; tick < 200 && list->IsRefreshing(); ++tick) {
+            Deliver(list, wxkdGYUSBList::ID_REFRESH_TIMER);
+            Deliver(probe, wxkdUSBConnection::ID_USB_TIMER);
+        }
+        EXPECT_FALSE(list->IsRefreshing());
+    }
+
+    static void Tick(KDGYUSB_frame* frame) { Deliver(frame, ID_TICK_TIMER); }
+};

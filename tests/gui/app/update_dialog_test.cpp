@@ -1,0 +1,318 @@
+// The firmware update dialog under Xvfb with a simulated receiver on the
+// manual clock: the dialog's waits advance the receiver's time, and the
+// scripted dialogs stand in for file, message and progress dialogs.
+#include "gysim.h"
+#include "hex_text.h"
+#include "kdgyupdate_fame.h"
+#include "modal_run.h"
+#include "scripted_dialogs.h"
+#include "sim_receivers.h"
+#include "usb_link.h"
+
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/ffile.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/progdlg.h>
+#include <wx/stattext.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kReceiver = "sim:fw";
+
+// Records the errors logged while it is the active log target.
+class LoggedErrors : public wxLog {
+public:
+    LoggedErrors() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~LoggedErrors() override { wxLog::SetActiveTarget(m_previous); }
+    wxArrayString texts;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Error)
+            texts.push_back(text);
+    }
+
+private:
+    wxLog* m_previous;
+};
+
+class UpdateDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gysim::Reset();
+        gysim::UseManualClock();
+        ASSERT_TRUE(gysim::AddReceiver(ReceiverWithFirmware(kReceiver, 2, 9, 2, 10)));
+        ASSERT_TRUE(m_link.Connect(kReceiver));
+
+        char pattern[] = "/tmp/gy_update_dialog_XXXXXX";
+        m_library = mkdtemp(pattern);
+        ASSERT_TRUE(wxMkdir(m_library + "/gyupdates"));
+    }
+
+    void TearDown() override
+    {
+        if (m_dialog)
+            m_dialog->Destroy();
+        wxTheApp->ProcessIdle();
+        wxFileName::Rmdir(m_library, wxPATH_RMDIR_RECURSIVE);
+        gysim::Reset();
+    }
+
+    CKDGYUpdateDialog* Open(UsbLink* link)
+    {
+        m_dialog = new CKDGYUpdateDialog(nullptr, link, wxID_ANY, "Firmware Update", wxDefaultPosition,
+                                         wxSize(200, 400), wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER);
+        m_dialog->SetPollSleep([](int ms) { gysim::AdvanceClock(ms); });
+        m_dialog->SetSettings(m_library, "gyupdates", "https://updates.invalid/gy/", "gylatest_version.txt");
+        return m_dialog;
+    }
+
+    void WriteFile(const wxString& name, const std::string& text)
+    {
+        wxFFile(m_library + "/gyupdates/" + name, "wb").Write(text.data(), text.size());
+    }
+
+    wxString TextOf(int id) const { return m_dialog->FindWindow(id)->GetLabel(); }
+
+    static std::vector<int> CommandsReceived()
+    {
+        std::vector<int> codes;
+        for (const gysim::Report& report : gysim::SentReports(kReceiver))
+            codes.push_back(report.at(1));
+        return codes;
+    }
+
+    const ScriptedDialogs::Record* Box(const wxString& caption)
+    {
+        for (const ScriptedDialogs::Record& record : m_dialogs->Records())
+            if (record.kind == ScriptedDialogs::Kind::Message && record.caption == caption)
+                return &record;
+        return nullptr;
+    }
+
+    static FirmwareImage Image()
+    {
+        FirmwareImage image(24560);
+        for (std::size_t k = 0; k < image.size(); ++k)
+            image[k] = static_cast<unsigned char>(k * 3 + 7);
+        return image;
+    }
+
+    UsbLink m_link;
+    wxString m_library;
+    ScopedScriptedDialogs m_dialogs;
+    CKDGYUpdateDialog* m_dialog = nullptr;
+};
+
+TEST_F(UpdateDialogTest, ShowsItsControlsAndTheReceiversFirmware)
+{
+    Open(&m_link);
+    EXPECT_STREQ(m_dialog->GetClassInfo()->GetClassName(), L"CKDGYUpdateDialog");
+    EXPECT_EQ(m_dialog->GetName(), "dialog");
+    EXPECT_TRUE(m_dialog->HasExtraStyle(wxWS_EX_BLOCK_EVENTS));
+    const struct {
+        int id;
+        const char* label;
+    } controls[] = {
+        {100, "Gyrot USB Current Firmware: 2.09"},
+        {101, "Latest Web Firmware: --"},
+        {102, "Check Web for Latest Firmware"},
+        {104, "Select firmware and update..."},
+        {wxID_OK, "&Done"},
+    };
+    for (const auto& control : controls) {
+        wxWindow* window = m_dialog->FindWindow(control.id);
+        ASSERT_NE(window, nullptr) << control.id;
+        EXPECT_EQ(window->GetLabel(), control.label);
+    }
+    EXPECT_NE(dynamic_cast<wxStaticText*>(m_dialog->FindWindow(110)), nullptr);
+    EXPECT_EQ(gysim::SentReports(kReceiver).size(), 1u) << "one ping";
+
+    m_link.Disconnect();
+    m_dialog->ShowCurrentFirmware();
+    EXPECT_EQ(TextOf(100), "Gyrot USB Current Firmware: 0.00");
+
+    m_dialog->Show();
+    YieldUntil([] { return false; }, 300);
+    wxBitmap picture(m_dialog->GetClientSize());
+    {
+        wxClientDC screen(m_dialog);
+        wxMemoryDC memory(picture);
+        memory.Blit(0, 0, picture.GetWidth(), picture.GetHeight(), &screen, 0, 0);
+    }
+    const char* artefacts = std::getenv("GY_TEST_ARTIFACTS");
+    if (artefacts) {
+        wxFileName::Mkdir(artefacts, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        picture.SaveFile(wxString(artefacts) + "/firmware-update-dialog.png", wxBITMAP_TYPE_PNG);
+    }
+}
+
+TEST_F(UpdateDialogTest, AvailableFirmwareComesFromTheLocalVersionFile)
+{
+    Open(&m_link);
+    const struct {
+        const char* label;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"valid", "1\n2\n10\ngy_fw&co.hex", "Available firmware: 2.10 [gy_fw&co.hex]"},
+        {"three tokens", "1 2 10\n", "Error reading local firmware file/info"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteFile("gylatest_version.txt", c.text);
+        m_dialog->ShowAvailableFirmware();
+        EXPECT_EQ(static_cast<wxStaticText*>(m_dialog->FindWindow(101))->GetLabelText(), c.shown);
+    }
+    wxRemoveFile(m_library + "/gyupdates/gylatest_version.txt");
+    m_dialog->ShowAvailableFirmware();
+    EXPECT_EQ(TextOf(101), "Error reading local firmware file/info");
+}
+
+TEST_F(UpdateDialogTest, SelectedFileIsFlashedWithProgressAndTheDialogClosesItself)
+{
+    WriteFile("gy_2_10.hex", HexTextOf(Image()));
+    const wxString hexPath = m_library + "/gyupdates/gy_2_10.hex";
+    Open(&m_link);
+    m_dialogs->AnswerFilePath(hexPath);
+    wxString statusDuringDownload;
+    bool buttonsEnabledDuringDownload = true;
+    m_dialogs->OnProgressUpdate([&](const ScriptedDialogs::ProgressStep& step) {
+        if (step.value == 50) {
+            statusDuringDownload = TextOf(110);
+            buttonsEnabledDuringDownload = m_dialog->FindWindow(102)->IsEnabled() ||
+                                           m_dialog->FindWindow(104)->IsEnabled();
+        }
+    });
+    bool closedItself = false;
+    WhileModal<CKDGYUpdateDialog>([&](CKDGYUpdateDialog* dialog) {
+        ASSERT_EQ(dialog, m_dialog);
+        wxCommandEvent click(wxEVT_BUTTON, CKDGYUpdateDialog::ID_SELECT_AND_UPDATE);
+        dialog->ProcessWindowEvent(click);
+        closedItself = !dialog->IsModal();
+    });
+    m_dialog->ShowModal();
+
+    EXPECT_TRUE(closedItself);
+    const auto& records = m_dialogs->Records();
+    ASSERT_GE(records.size(), 4u);
+    EXPECT_EQ(records[0].kind, ScriptedDialogs::Kind::File);
+    EXPECT_EQ(records[0].caption, "Select .hex file");
+    EXPECT_EQ(records[0].request.folder, m_library + "/gyupdates");
+    EXPECT_EQ(records[0].request.fileName, "");
+    EXPECT_EQ(records[0].request.wildcard, "Hex Firmware files (*.hex)|*.hex|All  files (*.*)|*.*");
+    EXPECT_EQ(records[0].request.style, wxFD_OPEN);
+    EXPECT_EQ(records[0].request.windowName, "filedlg");
+    EXPECT_EQ(records[1].caption, "Firmware Update message!");
+    EXPECT_EQ(records[1].text, "Downloading will take some time to complete.\nDownloading hex file:" + hexPath);
+    EXPECT_EQ(records[1].style, wxOK | wxICON_EXCLAMATION);
+    EXPECT_EQ(records[2].kind, ScriptedDialogs::Kind::Progress);
+    EXPECT_EQ(records[2].caption, "GYUsb firmware Update");
+    EXPECT_EQ(records[2].text, "Sending BOOT Command...");
+    EXPECT_EQ(records[2].style, wxPD_APP_MODAL);
+    EXPECT_EQ(records[2].parent, m_dialog);
+    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
+    ASSERT_NE(Box("Success"), nullptr);
+    EXPECT_EQ(Box("Success")->style, wxOK | wxICON_EXCLAMATION);
+    EXPECT_EQ(Box("Success")->parent, m_dialog);
+
+    const auto& steps = m_dialogs->ProgressSteps();
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(steps[0].value, 30);
+    EXPECT_EQ(steps[1].value, 60);
+    EXPECT_EQ(steps[2].value, 0);
+    EXPECT_EQ(steps.back().value, 100);
+    EXPECT_TRUE(statusDuringDownload.StartsWith("USB Status: Downloading File: ")) << statusDuringDownload;
+    EXPECT_FALSE(buttonsEnabledDuringDownload);
+    EXPECT_EQ(CommandsReceived().back(), 0xA5);
+    EXPECT_FALSE(m_link.IsConnected());
+}
+
+TEST_F(UpdateDialogTest, AFailedFlashLeavesTheDialogOpen)
+{
+    gysim::SetFaults(kReceiver, gysim::kWrongBootAnswer);
+    WriteFile("fw.hex", HexTextOf(Image()));
+    Open(&m_link);
+    bool stillOpen = false;
+    WhileModal<CKDGYUpdateDialog>([&](CKDGYUpdateDialog* dialog) {
+        dialog->FlashFirmware(m_library + "/gyupdates/fw.hex");
+        stillOpen = dialog->IsModal();
+    });
+    m_dialog->ShowModal();
+
+    EXPECT_TRUE(stillOpen);
+    ASSERT_NE(Box("Error"), nullptr);
+    EXPECT_EQ(Box("Error")->text, "Error: Expecting BOOT response, got instead: 69");
+    EXPECT_EQ(Box("Error")->style, wxOK | wxICON_ERROR);
+    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
+}
+
+TEST_F(UpdateDialogTest, AutomaticStartFlashesTheFileTheVersionFileNames)
+{
+    WriteFile("gylatest_version.txt", "1 2 10 gy_2_10.hex\n");
+    WriteFile("gy_2_10.hex", HexTextOf(Image()));
+    Open(&m_link);
+    m_dialog->SetAutoStart(1);
+    bool closedItself = false;
+    WhileModal<CKDGYUpdateDialog>([&](CKDGYUpdateDialog* dialog) {
+        closedItself = YieldUntil([dialog] { return !dialog->IsModal(); });
+    });
+    m_dialog->ShowModal();
+
+    EXPECT_TRUE(closedItself);
+    EXPECT_NE(Box("Success"), nullptr);
+    for (const auto& record : m_dialogs->Records())
+        EXPECT_NE(record.kind, ScriptedDialogs::Kind::File) << "no file is asked for";
+    gysim::AdvanceClock(gysim::kResetAbsenceMs);
+    EXPECT_EQ(gysim::State(kReceiver)->firmwareMinor, 10);
+}
+
+TEST_F(UpdateDialogTest, AutomaticStartWithoutItsFilesTouchesNothing)
+{
+    WriteFile("gylatest_version.txt", "1 2 10 missing.hex\n");
+    Open(&m_link);
+    gysim::ClearSentReports(kReceiver);
+    m_dialog->SetAutoStart(1);
+    WhileModal<CKDGYUpdateDialog>([&](CKDGYUpdateDialog*) {
+        EXPECT_TRUE(YieldUntil([this] { return Box("Warning") != nullptr; }));
+    });
+    m_dialog->ShowModal();
+
+    ASSERT_NE(Box("Warning"), nullptr);
+    EXPECT_EQ(Box("Warning")->text, "Couldn't find the latest HEX file for automatic update: " + m_library +
+                                        "/gyupdates/missing.hex\nPlease find the latest HEX file on your computer");
+    EXPECT_EQ(Box("Warning")->style, wxOK | wxICON_EXCLAMATION);
+    EXPECT_TRUE(gysim::SentReports(kReceiver).empty());
+
+    LoggedErrors errors;
+    wxRemoveFile(m_library + "/gyupdates/gylatest_version.txt");
+    m_dialog->vDownloadLatestHex();
+    wxLog::FlushActive();
+    ASSERT_EQ(errors.texts.size(), 1u);
+    EXPECT_EQ(errors.texts[0], "couldn't find latest firmware update in hard drive.\nNo update was performed");
+    EXPECT_TRUE(gysim::SentReports(kReceiver).empty());
+}
+
+TEST_F(UpdateDialogTest, WithoutALinkNothingIsSentAndTheUserIsTold)
+{
+    WriteFile("fw.hex", HexTextOf(Image()));
+    Open(nullptr);
+    EXPECT_EQ(TextOf(100), "Gyrot USB Current Firmware: 0.00");
+    m_dialog->FlashFirmware(m_library + "/gyupdates/fw.hex");
+    ASSERT_NE(Box("Error"), nullptr);
+    EXPECT_TRUE(Box("Error")->text.StartsWith("No receiver is connected: the firmware was not installed."));
+    EXPECT_TRUE(gysim::SentReports(kReceiver).empty());
+}
+
+} // namespace

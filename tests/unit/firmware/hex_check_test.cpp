@@ -1,0 +1,117 @@
+#include "hex_check.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRecord0To15 = ":10000000000102030405060708090A0B0C0D0E0F78";
+const std::string kExtendedAddress = ":020000040001F9";
+const std::string kEndOfFile = ":00000001FF";
+
+HexFileCheck Check(const std::string& text)
+{
+    std::istringstream in(text);
+    return CheckHexText(in);
+}
+
+TEST(CheckHexText, WellFormedFilesPass)
+{
+    const std::string cases[] = {
+        kRecord0To15 + "\n" + kEndOfFile + "\n",
+        kRecord0To15 + "\r\n" + kExtendedAddress + "\r\n" + kEndOfFile + "\r\n",
+        ":10000000000102030405060708090a0b0c0d0e0f78\n" + kEndOfFile,
+        kRecord0To15 + "\n\n" + kEndOfFile + "\n\n",
+        kEndOfFile + "\n",
+    };
+    for (const std::string& text : cases) {
+        const HexFileCheck check = Check(text);
+        EXPECT_TRUE(check.ok) << text << " -> line " << check.problem.line << ": " << check.problem.reason;
+    }
+}
+
+TEST(CheckHexText, TheFirstFaultyLineIsNamed)
+{
+    struct Case {
+        const char* label;
+        std::string badLine;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"record checksum off by one", ":10000000000102030405060708090A0B0C0D0E0F79",
+         "record checksum does not match"},
+        {"a data byte changed", ":10000000000102030405060708090A0B0C0D0E1F78",
+         "record checksum does not match"},
+        {"blank before the colon", " " + kRecord0To15, "does not start with ':'"},
+        {"not a hex digit", ":10000000000102030405060708090A0B0C0D0E0G78",
+         "character 41 is not a hex digit"},
+        {"odd digit count", ":10000000000102030405060708090A0B0C0D0E0F7", "odd number of hex digits"},
+        {"byte count larger than the data", ":11000000000102030405060708090A0B0C0D0E0F77",
+         "byte count 17 does not match the 16 data bytes of the line"},
+        {"too short for a record", ":0000FF", "record too short"},
+        {"unknown record type", ":00000006FA", "unknown record type 6"},
+        {"end-of-file record with data", ":01000001AA54", "record type 1 with 1 data bytes"},
+        {"extended address of three bytes", ":03000004000102F6", "record type 4 with 3 data bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const HexFileCheck check = Check(kRecord0To15 + "\n" + kRecord0To15 + "\n" + c.badLine + "\n" +
+                                         kRecord0To15 + "\n" + kEndOfFile + "\n");
+        EXPECT_FALSE(check.ok);
+        EXPECT_EQ(check.problem.line, 3);
+        EXPECT_EQ(check.problem.reason, c.reason);
+    }
+}
+
+TEST(CheckHexText, ACutOffFileOrTextAfterTheEndIsRefused)
+{
+    struct Case {
+        const char* label;
+        std::string text;
+        int line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut between records", kRecord0To15 + "\n" + kRecord0To15 + "\n", 3,
+         "the file ends without its end-of-file record"},
+        {"cut inside a record", kRecord0To15 + "\n:1000100010111213", 2, 
+         "byte count 16 does not match the 3 data bytes of the line"},
+        {"empty file", "", 1, "the file ends without its end-of-file record"},
+        {"record after the end", kEndOfFile + "\n" + kRecord0To15 + "\n", 2,
+         "text after the end-of-file record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const HexFileCheck check = Check(c.text);
+        EXPECT_FALSE(check.ok);
+        EXPECT_EQ(check.problem.line, c.line);
+        EXPECT_EQ(check.problem.reason, c.reason);
+    }
+}
+
+TEST(CheckHexFile, FilesWrittenBySrecCatPassAndAMissingFileIsRefused)
+{
+    const fs::path dir = fs::temp_directory_path() / ("gy-hex-check-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "in.bin", std::ios::binary) << std::string(70000, '\x5A') + "tail";
+    for (const char* blockSize : {"16", "32"}) {
+        const std::string command = "srec_cat '" + (dir / "in.bin").string() + "' -Binary -Output '" +
+                                    (dir / "out.hex").string() + "' -Intel -Output_Block_Size " + blockSize;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const HexFileCheck check = CheckHexFile((dir / "out.hex").string());
+        EXPECT_TRUE(check.ok) << blockSize << ": line " << check.problem.line << ": " << check.problem.reason;
+    }
+    const HexFileCheck missing = CheckHexFile((dir / "missing.hex").string());
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.problem.line, 0);
+    EXPECT_EQ(missing.problem.reason, "the file cannot be opened");
+    fs::remove_all(dir);
+}
+
+} // namespace

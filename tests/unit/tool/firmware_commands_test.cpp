@@ -1,0 +1,124 @@
+// gyusb-tool's receiver commands, run as gyusb-tool-sim against the simulated
+// receivers that GYUSB_SIM describes.
+#include "hex_image.h"
+#include "hex_text.h"
+#include "tool_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string LastLine(const std::string& text)
+{
+    const std::size_t end = text.find_last_not_of('\n');
+    if (end == std::string::npos)
+        return "";
+    const std::size_t start = text.find_last_of("\n\r", end);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+}
+
+class FirmwareCommands : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("gy-tool-fw-" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+        m_image = FirmwareImage(96);
+        for (std::size_t k = 0; k < m_image.size(); ++k)
+            m_image[k] = static_cast<unsigned char>(k * 5 + 1);
+        std::ofstream(Path("fw.hex"), std::ios::binary) << HexTextOf(m_image);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+
+    ToolRun Tool(const std::string& receivers, const std::string& arguments) const
+    {
+        const std::string command = "GYUSB_SIM='" + receivers + "' " + GY_TOOL_SIM_PATH + " " + arguments +
+                                    " >'" + Path("out.txt") + "' 2>'" + Path("err.txt") + "'";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status)) << command;
+        return {WEXITSTATUS(status), Slurp(Path("out.txt")), Slurp(Path("err.txt"))};
+    }
+
+    // The image's checksum, plus `offset`, in a printf format.
+    std::string Checksum(const char* format, int offset = 0) const
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, format, (ImageChecksum(m_image, kFirmwareChecksumLength) + offset) & 0xFFFF);
+        return text;
+    }
+
+    fs::path m_dir;
+    FirmwareImage m_image;
+};
+
+TEST_F(FirmwareCommands, ReceiversListsPathNameAndFirmware)
+{
+    const ToolRun run = Tool("name=Stage Left,fw=1.2;name=Spare,fw=2.10;name=Mute,faults=silent", "receivers");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "sim:1\tStage Left\t1.02\nsim:2\tSpare\t2.10\nsim:3\t-\t-\n");
+
+    const ToolRun none = Tool("none", "receivers");
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "");
+}
+
+TEST_F(FirmwareCommands, FlashInstallsTheFileAndPrintsTheNewVersion)
+{
+    const ToolRun run = Tool("name=Stage Left,fw=1.2;name=Spare,fw=1.2,newfw=1.3",
+                             "firmware flash '" + Path("fw.hex") + "' --receiver sim:2");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "firmware 1.03 installed on sim:2 (Spare)\n");
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one progress line, updated in place";
+    EXPECT_EQ(LastLine(run.err), "100% Sending Firmware.. " + Checksum("0x%X") + "   ");
+}
+
+TEST_F(FirmwareCommands, EachFailureIsOneLineAndStatusOne)
+{
+    std::ofstream(Path("bad.hex"), std::ios::binary) << [this] {
+        std::string text = HexTextOf(m_image);
+        text[text.find('\n', text.find('\n') + 1) - 1] ^= 1;
+        return text;
+    }();
+    struct Case {
+        const char* label;
+        std::string receivers;
+        std::string arguments;
+        std::string error;
+    };
+    const std::string flash = "firmware flash '" + Path("fw.hex") + "'";
+    const Case cases[] = {
+        {"checksum fault", "faults=checksum", flash,
+         "checksum mismatch: the image sums to " + Checksum("0x%04X") + ", the receiver reports " +
+             Checksum("0x%04X", 1) +
+             "; the firmware was not installed: run the command again with a firmware file known to work"},
+        {"wrong boot answer", "faults=wrongboot", flash,
+         "the receiver answered the boot command with 0x45 instead of 0x33; its firmware was not changed"},
+        {"bad HEX", "name=Stage", "firmware flash '" + Path("bad.hex") + "'",
+         Path("bad.hex") + " line 2: record checksum does not match; nothing was sent to the receiver"},
+        {"no receiver", "none", flash, "no receiver found"},
+        {"several receivers", "name=A;name=B", flash,
+         "2 receivers found (sim:1, sim:2); choose one with --receiver PATH"},
+        {"unknown receiver", "name=A", flash + " --receiver sim:9", "no receiver at sim:9 (found: sim:1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ToolRun run = Tool(c.receivers, c.arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(LastLine(run.err), "gyusb-tool: " + c.error);
+        EXPECT_EQ(run.err.substr(run.err.size() - 1), "\n");
+    }
+}
+
+} // namespace
