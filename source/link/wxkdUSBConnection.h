@@ -55,6 +55,8 @@ public:
     void Stop();
 
     UsbLink& Link() { return m_link; }
+    // The idle timer is re-armed when a delayed disconnect has closed the link.
+    bool IsIdleTimerRunning() const { return m_idleTimer.IsRunning(); }
 
     // One tick: poll the receiver, deliver what arrived, advance a download.
     void vOnUSBTimer(wxTimerEvent& event);
