@@ -673,6 +673,38 @@ protected:
     static void Tick(KDGYUSB_frame* frame) { Deliver(frame, ID_TICK_TIMER); }
 };
 
+// A refused close leaves everything running: the receiver stays connected and
+// the tick keeps going.
+TEST_F(MainWindowReceiverTest, ClosingWithUnsavedChangesAsksAndKeepsTheWindowUnlessNo)
+{
+    Plug("sim:1", "Stage Left");
+    const struct {
+        int answer;
+        bool closes;
+    } cases[] = {{wxCANCEL, false}, {wxYES, false}, {wxNO, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        KDGYUSB_frame* frame = Open();
+        UsbLink& link = LinkWindow(frame)->Link();
+        ASSERT_TRUE(link.Connect("sim:1"));
+        KDGYUSBFrameTestAccess::PresetOf(*frame).SetModified(1);
+        m_dialogs->ClearRecords();
+        m_dialogs->AnswerMessage(c.answer);
+
+        EXPECT_EQ(frame->Close(false), c.closes);
+
+        ASSERT_EQ(m_dialogs->Records().size(), 1u);
+        const ScriptedDialogs::Record& question = m_dialogs->Records()[0];
+        EXPECT_EQ(question.caption, "Please confirm");
+        EXPECT_EQ(question.text,
+                  "Your preset has been modified.\nDo you want to save the changes before exit?");
+        EXPECT_EQ(question.style, wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        EXPECT_EQ(IsClosed(frame), c.closes);
+        EXPECT_EQ(link.IsConnected(), !c.closes);
+        EXPECT_EQ(KDGYUSBFrameTestAccess::IsTickRunning(*frame), !c.closes);
+    }
+}
+
 TEST_F(MainWindowReceiverTest, StartUpProbesTheReceiversAndTheFirstBecomesCurrent)
 {
     Plug("sim:1", "Stage Left");
@@ -761,36 +793,4 @@ TEST_F(MainWindowReceiverTest, ClosingDisconnectsTheReceiver)
     EXPECT_TRUE(IsClosed(frame));
     EXPECT_FALSE(link.IsConnected());
     EXPECT_EQ(link.GetStatusText(), "disconnection successful");
-}
-
-// A refused close leaves everything running: the receiver stays connected and
-// the tick keeps going.
-TEST_F(MainWindowReceiverTest, ClosingWithUnsavedChangesAsksAndKeepsTheWindowUnlessNo)
-{
-    Plug("sim:1", "Stage Left");
-    const struct {
-        int answer;
-        bool closes;
-    } cases[] = {{wxCANCEL, false}, {wxYES, false}, {wxNO, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer);
-        KDGYUSB_frame* frame = Open();
-        UsbLink& link = LinkWindow(frame)->Link();
-        ASSERT_TRUE(link.Connect("sim:1"));
-        KDGYUSBFrameTestAccess::PresetOf(*frame).SetModified(1);
-        m_dialogs->ClearRecords();
-        m_dialogs->AnswerMessage(c.answer);
-
-        EXPECT_EQ(frame->Close(false), c.closes);
-
-        ASSERT_EQ(m_dialogs->Records().size(), 1u);
-        const ScriptedDialogs::Record& question = m_dialogs->Records()[0];
-        EXPECT_EQ(question.caption, "Please confirm");
-        EXPECT_EQ(question.text,
-                  "Your preset has been modified.\nDo you want to save the changes before exit?");
-        EXPECT_EQ(question.style, wxYES_NO | wxCANCEL | wxICON_QUESTION);
-        EXPECT_EQ(IsClosed(frame), c.closes);
-        EXPECT_EQ(link.IsConnected(), !c.closes);
-        EXPECT_EQ(KDGYUSBFrameTestAccess::IsTickRunning(*frame), !c.closes);
-    }
 }
