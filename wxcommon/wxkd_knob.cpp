@@ -4,7 +4,6 @@
 #include "wxkd_pointer_math.h"
 
 #include <algorithm>
-#include <cmath>
 #include <wx/dcbuffer.h>
 #include <wx/dcgraph.h>
 #include <wx/log.h>
@@ -20,17 +19,9 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-constexpr double kDegreesToRadians = 3.14159265 / 180.0;
 constexpr int kArcRadius = 18;
 constexpr int kNeedleLength = 16;
 constexpr int kPointerLength = 10;
-
-wxPoint PointAt(const wxPoint& centre, double degrees, int length)
-{
-    const double a = degrees * kDegreesToRadians;
-    return wxPoint(centre.x + static_cast<int>(length * std::cos(a)),
-                   centre.y - static_cast<int>(length * std::sin(a)));
-}
 
 wxPen RoundPen(const wxColour& colour, int width)
 {
@@ -124,7 +115,6 @@ void wxkdKnob::DrawFilmstripFrame(wxDC& dc, const wxPoint& centre)
 
 void wxkdKnob::DrawArcs(wxDC& dc, const wxPoint& centre)
 {
-    const double p = m_model.PointerAngle();
     const double start = m_model.GetStartAngle();
     const int side = 2 * kArcRadius;
     const int left = centre.x - kArcRadius;
@@ -135,11 +125,11 @@ void wxkdKnob::DrawArcs(wxDC& dc, const wxPoint& centre)
     dc.DrawEllipticArc(left, top, side, side, start - m_model.GetSpanAngle(), start);
 
     dc.SetPen(RoundPen(m_colourTrack, 1));
-    dc.DrawLine(centre, PointAt(centre, p, kNeedleLength));
+    dc.DrawLine(centre, PointerEnd(centre, kNeedleLength));
 
     dc.SetPen(RoundPen(m_colourValue, 5));
     dc.DrawEllipticArc(left, top, side, side, m_model.ValueArcStart(), start);
-    dc.DrawLine(centre, PointAt(centre, p, kPointerLength));
+    dc.DrawLine(centre, PointerEnd(centre, kPointerLength));
 }
 
 // The range sector: a translucent wedge from the low to the high bound,
@@ -158,7 +148,13 @@ void wxkdKnob::DrawIndicator(wxDC& dc, const wxPoint& centre)
 {
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(m_colourIndicator));
-    dc.DrawCircle(PointAt(centre, m_model.PointerAngle(), kArcRadius + 3), 2);
+    dc.DrawCircle(PointerEnd(centre, kArcRadius + 3), 2);
+}
+
+wxPoint wxkdKnob::PointerEnd(const wxPoint& centre, int length) const
+{
+    const wxkdPixel end = m_model.PointerEnd(centre.x, centre.y, length);
+    return wxPoint(end.x, end.y);
 }
 
 void wxkdKnob::OnPaint(wxPaintEvent&)

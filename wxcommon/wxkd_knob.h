@@ -58,6 +58,7 @@ private:
     void DrawArcs(wxDC& dc, const wxPoint& centre);
     void DrawRangeSector(wxDC& dc, const wxPoint& centre);
     void DrawIndicator(wxDC& dc, const wxPoint& centre);
+    wxPoint PointerEnd(const wxPoint& centre, int length) const;
 
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);

@@ -24,6 +24,12 @@ wxkdKnobModel::wxkdKnobModel(int min, int max, std::uint32_t steps, double start
     SetValue(value, false, false);
 }
 
+wxkdPixel wxkdKnobModel::PointerEnd(int cx, int cy, int length) const
+{
+    const double a = PointerAngle() * kPi / 180.0;
+    return {static_cast<int>(cx + length * std::cos(a)), static_cast<int>(cy - length * std::sin(a))};
+}
+
 int wxkdKnobModel::GetStep() const
 {
     const double span = static_cast<double>(m_max) - m_min + 1;

@@ -9,6 +9,12 @@
 
 #include <cstdint>
 
+struct wxkdPixel
+{
+    int x;
+    int y;
+};
+
 class wxkdKnobModel
 {
 public:
@@ -36,6 +42,12 @@ public:
     // Pointer angle of the current value (or of any value), in degrees.
     double PointerAngle() const { return AngleOf(m_value); }
     double AngleOf(int value) const;
+
+    // The end of a line of `length` pixels drawn from the centre (cx, cy)
+    // along the pointer angle, on screen (y down). The whole coordinate is
+    // truncated, not the offset, so ends left of or above the centre do not
+    // come out a pixel short.
+    wxkdPixel PointerEnd(int cx, int cy, int length) const;
 
     // Where the value arc begins, in degrees: the pointer angle moved just
     // below the start angle when they meet, so the arc never vanishes, and

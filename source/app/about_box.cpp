@@ -2,6 +2,8 @@
 
 #include "web_sites.h"
 
+#include <wx/image.h>
+
 namespace {
 
 // The release number as the maker writes it: major, then minor and build
@@ -23,9 +25,17 @@ wxString SoftwareUpdateLabel()
     return wxString::Format("Check Software &Update (current: %d.%d.%d)", 1, 2, 3);
 }
 
-wxAboutDialogInfo MakeAboutInfo()
+// Without an icon the toolkit's about box shows its broken-image placeholder.
+wxAboutDialogInfo MakeAboutInfo(const wxString& resourcesFolder)
 {
     wxAboutDialogInfo info;
+    wxImage image;
+    if (image.LoadFile(resourcesFolder + "kd_icon.png", wxBITMAP_TYPE_PNG)) {
+        image.Rescale(kAboutIconSize, kAboutIconSize, wxIMAGE_QUALITY_HIGH);
+        wxIcon icon;
+        icon.CopyFromBitmap(wxBitmap(image));
+        info.SetIcon(icon);
+    }
     info.SetName("Gyrot USB Editor");
     info.SetVersion(AboutVersionText());
     info.SetWebSite(kMakerWebSite);

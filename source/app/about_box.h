@@ -10,4 +10,10 @@ wxString AboutVersionText();
 // The label of the software update item, naming the current version.
 wxString SoftwareUpdateLabel();
 
-wxAboutDialogInfo MakeAboutInfo();
+// The logo of the About box: the program's icon at the size of its file.
+constexpr int kAboutIconSize = 64;
+
+// Name, version, web site and notice, with the program's icon taken from
+// "kd_icon.png" in `resourcesFolder` (ending in "/"). Without a readable icon
+// file the box has no icon of its own.
+wxAboutDialogInfo MakeAboutInfo(const wxString& resourcesFolder);

@@ -192,7 +192,7 @@ void KDGYUSB_frame::vOnMenu(wxCommandEvent& event)
         wxLaunchDefaultBrowser(wxString(kMakerWebSite) + "/products/downloads/");
         break;
     case wxID_ABOUT:
-        wxAboutBox(MakeAboutInfo(), nullptr);
+        wxAboutBox(MakeAboutInfo(m_resourcesFolder), nullptr);
         break;
     default:
         break;

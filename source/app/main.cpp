@@ -7,6 +7,8 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <cstdio>
+
 wxIMPLEMENT_APP(MyApp);
 
 namespace {
@@ -22,6 +24,10 @@ void AlsoLogToStandardError()
 
 bool MyApp::OnInit()
 {
+    // Diagnostic lines must reach a file or pipe as they are printed, and must
+    // not be lost in a buffer when the program is stopped by a signal.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+
     // The application name fixes the lock name and the resources folder
     // (<prefix>/share/gyusb-editor), whatever the executable is called.
     SetAppName("gyusb-editor");

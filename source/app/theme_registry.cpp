@@ -32,3 +32,8 @@ wxFont ThemeRegistry::GetFont(const wxString& key)
 {
     return m_fonts[key];
 }
+
+std::size_t ThemeRegistry::EntryCount() const
+{
+    return m_colours.size() + m_bitmapFiles.size() + m_fonts.size();
+}

@@ -27,6 +27,9 @@ public:
     void SetFont(const wxFont& font, const wxString& key);
     wxFont GetFont(const wxString& key);
 
+    // Entries of the three maps together, those added by lookups included.
+    std::size_t EntryCount() const;
+
 private:
     MyColourHash m_colours;
     MyStringHash m_bitmapFiles;

@@ -120,8 +120,14 @@ UsbLink::UsbLink()
     m_device.Init(kReportLength, kDeviceQueueSlots, kReportLength, kDeviceQueueSlots);
 }
 
+// A connect while a receiver is open is refused and changes nothing: the
+// stored path keeps naming the receiver in use, which the list manager relies
+// on to recognise it.
 bool UsbLink::Connect(const std::string& path)
 {
+    if (IsConnected())
+        return false;
+    m_busy = true;
     bool opened = false;
     if (!path.empty()) {
         m_path = path;
@@ -134,6 +140,7 @@ bool UsbLink::Connect(const std::string& path)
 
 bool UsbLink::Disconnect()
 {
+    m_busy = true;
     const bool closed = m_device.Close();
     m_statusText = closed ? "disconnection successful" : "ERROR: disconnection failed";
     m_busy = false;
@@ -142,6 +149,7 @@ bool UsbLink::Disconnect()
 
 void UsbLink::RequestDelayedDisconnect()
 {
+    m_busy = true;
     m_statusText = "Requested Delayed Disconnect";
     m_device.RequestDelayedClose();
     m_busy = false;

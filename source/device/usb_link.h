@@ -68,7 +68,8 @@ class UsbLink
 public:
     UsbLink();
 
-    // Opens the receiver at `path` (remembered even when opening fails).
+    // Opens the receiver at `path` (remembered even when opening fails). While
+    // a receiver is open it is refused: false, and path and status stay.
     bool Connect(const std::string& path);
     // Closes at once. False when nothing was open.
     bool Disconnect();

@@ -5,6 +5,8 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <algorithm>
+
 #include "usb_link.h"
 
 wxIMPLEMENT_CLASS(CKDGYDebugDialog, wxDialog);
@@ -12,6 +14,8 @@ wxIMPLEMENT_CLASS(CKDGYDebugDialog, wxDialog);
 namespace {
 
 constexpr int kBytesPerLine = 16;
+constexpr int kTextWidth = 300;
+constexpr int kTextHeight = 600;
 
 bool IsMonitorCapture(const std::vector<unsigned char>& bytes)
 {
@@ -46,12 +50,16 @@ CKDGYDebugDialog::CKDGYDebugDialog(wxWindow* parent, UsbLink* link, wxWindowID i
     Bind(wxEVT_TOGGLEBUTTON, &CKDGYDebugDialog::vOnButtonClick, this, ID_CAPTURE_ALL, ID_CAPTURE_MONITOR);
 }
 
-// Byte dumps keep their 16-byte lines whole and their columns aligned.
+// Byte dumps keep their 16-byte lines whole and their columns aligned. The
+// area is at least 300 pixels wide and wide enough for a whole line, "XX "
+// sixteen times, beside its scroll bar.
 wxTextCtrl* CKDGYDebugDialog::CreateTextArea(int id)
 {
-    auto* text = new wxTextCtrl(this, id, wxEmptyString, wxDefaultPosition, wxSize(300, 600),
+    auto* text = new wxTextCtrl(this, id, wxEmptyString, wxDefaultPosition, wxSize(kTextWidth, kTextHeight),
                                 wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP);
     text->SetFont(wxFontInfo().Family(wxFONTFAMILY_TELETYPE));
+    const int lineWidth = text->GetTextExtent(wxString('0', 3 * kBytesPerLine)).x;
+    text->SetInitialSize(wxSize(std::max(kTextWidth, text->GetSizeFromTextSize(lineWidth).x), kTextHeight));
     return text;
 }
 

@@ -58,6 +58,8 @@ public:
     bool IsRunning() const { return m_usbTimer.IsRunning() && m_idleTimer.IsRunning(); }
 
     UsbLink& Link() { return m_link; }
+    // The idle timer is re-armed when a delayed disconnect has closed the link.
+    bool IsIdleTimerRunning() const { return m_idleTimer.IsRunning(); }
 
     // One tick: poll the receiver, deliver what arrived, advance a download.
     void vOnUSBTimer(wxTimerEvent& event);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -240,6 +241,14 @@ const Command& FindCommand(const Args& args, std::size_t& words)
     throw ToolError("unknown command \"" + name + "\" (see gyusb-tool --help)");
 }
 
+const char* const kCannotWriteOutput = "cannot write standard output";
+
+int Fail(std::ostream& err, const std::string& what)
+{
+    err << "gyusb-tool: " << what << "\n";
+    return 1;
+}
+
 void RunCommand(const Args& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     if (AsksForOverview(args)) {
@@ -267,10 +276,22 @@ int RunTool(const Args& args, std::istream& in, std::ostream& out, std::ostream&
         // A full disk or a closed pipe must not pass for success.
         out.flush();
         if (!out)
-            throw ToolError("cannot write standard output");
+            throw ToolError(kCannotWriteOutput);
         return 0;
     } catch (const ToolError& error) {
-        err << "gyusb-tool: " << error.what() << "\n";
-        return 1;
+        return Fail(err, error.what());
     }
+}
+
+// Lines reach a file or pipe as soon as they are complete, the model's
+// diagnostic lines too. The C library then reports a refused line only in the
+// error flag of standard output, not to the stream that wrote it, so the flag
+// is looked at as well.
+int RunToolProgram(const Args& args)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    const int status = RunTool(args, std::cin, std::cout, std::cerr);
+    if (status == 0 && std::ferror(stdout))
+        return Fail(std::cerr, kCannotWriteOutput);
+    return status;
 }

@@ -58,8 +58,9 @@ bool WaitFor(Condition condition, std::chrono::milliseconds limit = 10s)
 }
 
 // One run of the editor, started in `folder` with `folder` as its home, its
-// standard output (line-buffered, so it can be read while the editor runs) and
-// standard error kept in files. Ended by the destructor if still running.
+// standard output and standard error kept in files. The editor's own line
+// buffering lets its output be read while it runs. Ended by the destructor if
+// still running.
 class EditorProcess {
 public:
     EditorProcess(const fs::path& executable, const fs::path& folder)
@@ -72,7 +73,7 @@ public:
                 !freopen(m_stderr.c_str(), "w", stderr))
                 _exit(127);
             setenv("HOME", folder.c_str(), 1);
-            execl("/usr/bin/stdbuf", "stdbuf", "-oL", executable.c_str(), static_cast<char*>(nullptr));
+            execl(executable.c_str(), executable.filename().c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -240,6 +241,7 @@ TEST_F(EditorProcessTest, TheSimulatedEditorProbesItsReceiversAndEndsOnExit)
     };
     ASSERT_TRUE(WaitFor([&] { return printed("*** got list refreshed event!"); }, 20s))
         << run.StandardOutput();
+    EXPECT_TRUE(run.Running()) << "the lines were read from the file while the editor runs";
     EXPECT_TRUE(printed("Enumerated 2 devices"));
     EXPECT_TRUE(printed(" response FRIENDLY NAME: Stage Left"));
     EXPECT_TRUE(printed("### HAD TO FORCE termination, too much wait"));

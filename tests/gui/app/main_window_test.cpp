@@ -1,6 +1,7 @@
 // The main window built for real under Xvfb, in a fresh working directory for
 // each test, with the scripted dialogs standing in for every message box.
 #include "main_window_fixture.h"
+#include "about_box.h"
 
 namespace {
 
@@ -9,6 +10,30 @@ const char* const kStringKeys[] = {
     "/GENERAL/DefaultPresetName", "/GENERAL/DefaultPresetLoad",  "/GENERAL/WebUpdateURL",
     "/GENERAL/UpdateVersionFile", "/GENERAL/LastPresetFileName", "/GENERAL/LastPresetFullPath",
 };
+
+// True when the picture shows the resources file `name` scaled to its size,
+// colour and transparency, within rounding.
+::testing::AssertionResult ShowsResourcePicture(const wxBitmap& picture, const wxString& name)
+{
+    wxImage expected(kResources + name, wxBITMAP_TYPE_PNG);
+    if (!expected.IsOk())
+        return ::testing::AssertionFailure() << name << " does not load";
+    const wxImage shown = picture.ConvertToImage();
+    expected.Rescale(shown.GetWidth(), shown.GetHeight(), wxIMAGE_QUALITY_NORMAL);
+    if (!shown.HasAlpha() || !expected.HasAlpha())
+        return ::testing::AssertionFailure() << "no transparency in the picture or in " << name;
+    for (int y = 0; y < shown.GetHeight(); ++y)
+        for (int x = 0; x < shown.GetWidth(); ++x) {
+            const int alpha = expected.GetAlpha(x, y);
+            const bool differs = std::abs(shown.GetAlpha(x, y) - alpha) > 2 ||
+                                 (alpha > 128 && (std::abs(shown.GetRed(x, y) - expected.GetRed(x, y)) > 2 ||
+                                                  std::abs(shown.GetGreen(x, y) - expected.GetGreen(x, y)) > 2 ||
+                                                  std::abs(shown.GetBlue(x, y) - expected.GetBlue(x, y)) > 2));
+            if (differs)
+                return ::testing::AssertionFailure() << "differs from " << name << " at " << x << "," << y;
+        }
+    return ::testing::AssertionSuccess();
+}
 
 
 TEST_F(MainWindowTest, FirstStartWritesTheDefaultsAndCreatesTheLibraryFolders)
@@ -100,11 +125,17 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsNotReported)
     EXPECT_EQ(m_dialogs->Records().size(), 1u);
 }
 
+// A rewrite would store the expanded $HOME and give the file a new time.
 TEST_F(MainWindowTest, DeveloperSettingAddsASixthMenuAndIsNeverRewritten)
 {
     Open();
     wxString settings = ReadText(SettingsPath()) + "Developer=1\n";
+    ASSERT_EQ(settings.Replace("DefaultPresetLoad=three axis basic.gys",
+                               "DefaultPresetLoad=$HOME/three axis basic.gys"),
+              1u);
     WriteText(SettingsPath(), settings);
+    const wxDateTime written(1, wxDateTime::Jan, 2020);
+    ASSERT_TRUE(wxFileName(SettingsPath()).SetTimes(nullptr, &written, nullptr));
 
     KDGYUSB_frame* frame = Open();
 
@@ -112,6 +143,7 @@ TEST_F(MainWindowTest, DeveloperSettingAddsASixthMenuAndIsNeverRewritten)
     ASSERT_EQ(menuBar->GetMenuCount(), 6u);
     EXPECT_EQ(menuBar->GetMenuLabel(5), "&Developer");
     EXPECT_EQ(ReadText(SettingsPath()), settings);
+    EXPECT_EQ(wxFileName(SettingsPath()).GetModificationTime(), written);
 
     struct Item {
         int id;
@@ -272,15 +304,16 @@ TEST_F(MainWindowTest, ToolbarHasItsEightToolsWithPicturesAndHelp)
         const char* label;
         wxItemKind kind;
         const char* help;
+        const char* picture;
     } tools[] = {
-        {467, "Reload", wxITEM_NORMAL, "Reload GYUsb Stick"},
-        {456, "Monitor", wxITEM_NORMAL, "Monitor All Values"},
-        {461, "Collapse", wxITEM_NORMAL, "Collapse All Modules"},
-        {463, "Expand", wxITEM_NORMAL, "Expand Enabled Modules"},
-        {458, "Un-Solo", wxITEM_NORMAL, "Un-Solo all Modules"},
-        {459, "Mute", wxITEM_CHECK, "Mute Modules"},
-        {470, "Radio Reset", wxITEM_NORMAL, "Reset Radio Connection"},
-        {469, "Burn", wxITEM_NORMAL, "Burn Preset to GYUSB stick"},
+        {467, "Reload", wxITEM_NORMAL, "Reload GYUsb Stick", "button_reload.png"},
+        {456, "Monitor", wxITEM_NORMAL, "Monitor All Values", "button_bar_monitor_on.png"},
+        {461, "Collapse", wxITEM_NORMAL, "Collapse All Modules", "button_compress.png"},
+        {463, "Expand", wxITEM_NORMAL, "Expand Enabled Modules", "button_expand.png"},
+        {458, "Un-Solo", wxITEM_NORMAL, "Un-Solo all Modules", "button_unsolo.png"},
+        {459, "Mute", wxITEM_CHECK, "Mute Modules", "button_mute.png"},
+        {470, "Radio Reset", wxITEM_NORMAL, "Reset Radio Connection", "button_radio.png"},
+        {469, "Burn", wxITEM_NORMAL, "Burn Preset to GYUSB stick", "button_burn.png"},
     };
     KDGYUSB_frame* frame = Open();
     wxToolBar* toolBar = frame->GetToolBar();
@@ -296,7 +329,19 @@ TEST_F(MainWindowTest, ToolbarHasItsEightToolsWithPicturesAndHelp)
         EXPECT_EQ(tool->GetShortHelp(), tools[i].help);
         EXPECT_EQ(tool->GetLongHelp(), "");
         EXPECT_EQ(tool->GetNormalBitmap().GetSize(), wxSize(32, 32));
+        EXPECT_TRUE(ShowsResourcePicture(tool->GetNormalBitmap(), tools[i].picture));
     }
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsTheProgramIconAtItsFileSize)
+{
+    const wxAboutDialogInfo info = MakeAboutInfo(kResources);
+    ASSERT_TRUE(info.HasIcon());
+    const wxIcon icon = info.GetIcon();
+    EXPECT_EQ(icon.GetSize(), wxSize(kAboutIconSize, kAboutIconSize));
+    wxBitmap picture;
+    picture.CopyFromIcon(icon);
+    EXPECT_TRUE(ShowsResourcePicture(picture, "kd_icon.png"));
 }
 
 TEST_F(MainWindowTest, TitleShowsNoReceiverNoFileAndTheModifiedMark)
@@ -379,36 +424,12 @@ TEST_F(MainWindowTest, MonitorToolAndItemFollowTheMonitorSwitch)
     frame->vUpdateMonitorTool();
     EXPECT_FALSE(frame->GetMenuBar()->IsChecked(ID_MONITOR));
     EXPECT_FALSE(tool->GetNormalBitmap().IsSameAs(onPicture));
+    EXPECT_TRUE(ShowsResourcePicture(tool->GetNormalBitmap(), "button_bar_monitor_off.png"));
 
     KDGYUSBFrameTestAccess::MonitorOf(*frame) = 1;
     frame->vUpdateMonitorTool();
     EXPECT_TRUE(frame->GetMenuBar()->IsChecked(ID_MONITOR));
     EXPECT_TRUE(tool->GetNormalBitmap().IsSameAs(onPicture));
-}
-
-TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksAndKeepsTheWindowUnlessNo)
-{
-    const struct {
-        int answer;
-        bool closes;
-    } cases[] = {{wxCANCEL, false}, {wxYES, false}, {wxNO, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer);
-        KDGYUSB_frame* frame = Open();
-        KDGYUSBFrameTestAccess::PresetOf(*frame).SetModified(1);
-        m_dialogs->ClearRecords();
-        m_dialogs->AnswerMessage(c.answer);
-
-        EXPECT_EQ(frame->Close(false), c.closes);
-
-        ASSERT_EQ(m_dialogs->Records().size(), 1u);
-        const ScriptedDialogs::Record& question = m_dialogs->Records()[0];
-        EXPECT_EQ(question.caption, "Please confirm");
-        EXPECT_EQ(question.text,
-                  "Your preset has been modified.\nDo you want to save the changes before exit?");
-        EXPECT_EQ(question.style, wxYES_NO | wxCANCEL | wxICON_QUESTION);
-        EXPECT_EQ(IsClosed(frame), c.closes);
-    }
 }
 
 TEST_F(MainWindowTest, ExitAsksForACloseThatMayBeRefused)
@@ -461,6 +482,38 @@ TEST_F(MainWindowTest, RecentFilesComeFromTheSettingsFile)
 }
 
 } // namespace
+
+// A refused close leaves everything running: the receiver stays connected and
+// the tick keeps going.
+TEST_F(MainWindowReceiverTest, ClosingWithUnsavedChangesAsksAndKeepsTheWindowUnlessNo)
+{
+    Plug("sim:1", "Stage Left");
+    const struct {
+        int answer;
+        bool closes;
+    } cases[] = {{wxCANCEL, false}, {wxYES, false}, {wxNO, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        KDGYUSB_frame* frame = Open();
+        UsbLink& link = LinkWindow(frame)->Link();
+        ASSERT_TRUE(link.Connect("sim:1"));
+        KDGYUSBFrameTestAccess::PresetOf(*frame).SetModified(1);
+        m_dialogs->ClearRecords();
+        m_dialogs->AnswerMessage(c.answer);
+
+        EXPECT_EQ(frame->Close(false), c.closes);
+
+        ASSERT_EQ(m_dialogs->Records().size(), 1u);
+        const ScriptedDialogs::Record& question = m_dialogs->Records()[0];
+        EXPECT_EQ(question.caption, "Please confirm");
+        EXPECT_EQ(question.text,
+                  "Your preset has been modified.\nDo you want to save the changes before exit?");
+        EXPECT_EQ(question.style, wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        EXPECT_EQ(IsClosed(frame), c.closes);
+        EXPECT_EQ(link.IsConnected(), !c.closes);
+        EXPECT_EQ(KDGYUSBFrameTestAccess::TickTimerOf(*frame).IsRunning(), !c.closes);
+    }
+}
 
 TEST_F(MainWindowReceiverTest, StartUpProbesTheReceiversAndTheFirstBecomesCurrent)
 {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "CKDGYDebugDialog.h"
@@ -125,6 +129,22 @@ TEST_F(DebugDialogTest, CaptureStaysOnWhileEitherToggleIsPressed)
     EXPECT_EQ(unlinked.GetTitle(), "debug Dialog");
 }
 
+TEST_F(DebugDialogTest, ButtonsCarryTheirLabelsTrailingBlanksIncluded)
+{
+    const std::pair<int, const char*> labels[] = {
+        {CKDGYDebugDialog::ID_PRINT_DEBUG, "Print Debug"},
+        {CKDGYDebugDialog::ID_ERASE_LOG, "Erase 1"},
+        {CKDGYDebugDialog::ID_ERASE_RECEIVED, "Erase 2"},
+        {CKDGYDebugDialog::ID_CAPTURE_ALL, "USB Debug    "},
+        {CKDGYDebugDialog::ID_CAPTURE_MONITOR, "USB Debug 2  "},
+    };
+    for (const auto& [id, label] : labels) {
+        wxWindow* button = dialog->FindWindow(id);
+        ASSERT_NE(button, nullptr) << label;
+        EXPECT_EQ(button->GetLabel(), label) << id;
+    }
+}
+
 TEST_F(DebugDialogTest, LogLinesAndButtons)
 {
     dialog->vAppendLog(" Midi Send from module 2\n");
@@ -142,9 +162,13 @@ TEST_F(DebugDialogTest, LogLinesAndButtons)
     dialog->vShowTraffic();
     EXPECT_EQ(BytesPerLine(Text(CKDGYDebugDialog::ID_LOG_TEXT).Mid(log.length())), (std::vector<int>{1, 16, 16, 6}));
 
+    const wxString logBefore = Text(CKDGYDebugDialog::ID_LOG_TEXT);
+    const wxString receivedBefore = Text(CKDGYDebugDialog::ID_RECEIVED_TEXT);
+    ASSERT_FALSE(receivedBefore.empty());
     Click(CKDGYDebugDialog::ID_PRINT_DEBUG);
-    EXPECT_FALSE(Text(CKDGYDebugDialog::ID_LOG_TEXT).empty());
-    EXPECT_FALSE(Text(CKDGYDebugDialog::ID_RECEIVED_TEXT).empty());
+    EXPECT_EQ(Text(CKDGYDebugDialog::ID_LOG_TEXT), logBefore) << "Print Debug changes nothing";
+    EXPECT_EQ(Text(CKDGYDebugDialog::ID_RECEIVED_TEXT), receivedBefore);
+    EXPECT_TRUE(link.Device().IsCapturing());
     Click(CKDGYDebugDialog::ID_ERASE_RECEIVED);
     EXPECT_TRUE(Text(CKDGYDebugDialog::ID_RECEIVED_TEXT).empty());
     EXPECT_FALSE(Text(CKDGYDebugDialog::ID_LOG_TEXT).empty());
@@ -152,7 +176,24 @@ TEST_F(DebugDialogTest, LogLinesAndButtons)
     EXPECT_TRUE(Text(CKDGYDebugDialog::ID_LOG_TEXT).empty());
 }
 
-TEST_F(DebugDialogTest, ShownDialogIsSavedAsAScreenshot)
+// Columns from the first to the last dark (text) pixel inside `area`.
+int InkWidth(const wxImage& image, const wxRect& area)
+{
+    int first = area.GetRight() + 1;
+    int last = area.GetLeft() - 1;
+    for (int y = area.GetTop(); y <= area.GetBottom(); ++y)
+        for (int x = area.GetLeft(); x <= area.GetRight(); ++x)
+            if (image.GetRed(x, y) < 100 && image.GetGreen(x, y) < 100 && image.GetBlue(x, y) < 100) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return last - first + 1;
+}
+
+// Both areas hold whole 16-byte lines. Such a line is 47 characters of ink
+// ("XX " sixteen times without the last blank), so its ink is wider than 46
+// characters only when the area shows it to its end.
+TEST_F(DebugDialogTest, ShownDialogShowsWholeLinesAndIsSavedAsAScreenshot)
 {
     Toggle(CKDGYDebugDialog::ID_CAPTURE_ALL, true);
     dialog->vAppendLog("Sending update for ALL modules\n");
@@ -168,6 +209,19 @@ TEST_F(DebugDialogTest, ShownDialogIsSavedAsAScreenshot)
     const wxRect area = dialog->GetScreenRect();
     ASSERT_GT(area.width, 600);
     ASSERT_GT(area.height, 600);
+    wxBitmap shot(area.width, area.height);
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(shot);
+        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    }
+    const wxImage pixels = shot.ConvertToImage();
+    for (int id : {CKDGYDebugDialog::ID_LOG_TEXT, CKDGYDebugDialog::ID_RECEIVED_TEXT}) {
+        wxWindow* text = dialog->FindWindow(id);
+        const wxRect textArea(text->GetScreenPosition() - area.GetPosition(), text->GetSize());
+        const int characterWidth = text->GetTextExtent(wxString('0', 48)).x / 48;
+        EXPECT_GT(InkWidth(pixels, textArea), 46 * characterWidth) << "text " << id;
+    }
     EXPECT_TRUE(SaveScreenshot(dialog, "debug_dialog.png"));
     dialog->Hide();
 }

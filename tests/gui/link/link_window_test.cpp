@@ -5,6 +5,7 @@
 #include <wx/log.h>
 
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "gysim.h"
@@ -135,9 +136,11 @@ TEST_F(LinkWindowTest, ResetWithDelayedDisconnectIsWrittenThenTheLinkClosesAndLa
     ASSERT_TRUE(link.SetMonitor(kMonitorAxis, true));
     ASSERT_TRUE(link.SendCommand(UsbCommand::Reset));
     link.RequestDelayedDisconnect();
+    ASSERT_FALSE(window->IsIdleTimerRunning());
     Tick();
 
     EXPECT_FALSE(link.IsConnected());
+    EXPECT_TRUE(window->IsIdleTimerRunning()) << "the idle timer is re-armed once the link has closed";
     const auto sent = gysim::SentReports(kPath);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1][1], 0xA5);
@@ -149,6 +152,31 @@ TEST_F(LinkWindowTest, ResetWithDelayedDisconnectIsWrittenThenTheLinkClosesAndLa
         Tick();
     EXPECT_TRUE(delivered.empty());
     EXPECT_EQ(gysim::SentReports(kPath).size(), 2u);
+}
+
+TEST_F(LinkWindowTest, ADownloadAdvancesOneReportPerTickWithoutAnyoneElseDrivingIt)
+{
+    ReportBytes file(70);
+    std::iota(file.begin(), file.end(), 1);
+    UsbLink& link = window->Link();
+    link.SetDownloadFile(file);
+    link.SetDownloadFileId(1);
+    link.StartDownload(true);
+
+    // Header, three blocks and the end report: ceil(70 / 32) + 2 ticks. Each
+    // tick writes what the one before queued.
+    for (std::size_t tick = 1; tick <= 5; ++tick) {
+        Tick();
+        EXPECT_EQ(gysim::SentReports(kPath).size(), tick - 1) << "tick " << tick;
+    }
+    EXPECT_EQ(link.GetDownloadState(), DownloadState::Completed);
+    Tick();
+
+    const gysim::Download download = gysim::State(kPath)->download;
+    EXPECT_TRUE(download.complete);
+    EXPECT_EQ(download.blocksReceived, 3);
+    EXPECT_EQ(ReportBytes(download.image.begin(), download.image.end()), file);
+    EXPECT_TRUE(download.problems.empty());
 }
 
 TEST_F(LinkWindowTest, StartedTimerTicksOnItsOwnThroughTheEventLoop)

@@ -232,14 +232,47 @@ TEST_F(ReceiverListTest, ASecondRefreshIsRefusedWhileOneRunsAndResetAllClosesThe
     EXPECT_TRUE(chosen.empty()) << "the refused refresh's pick first was not taken";
 
     gysim::ClearSentReports("rx-2");
-    list->Refresh(true, true);
-    EXPECT_FALSE(mainWindow->Link().IsConnected()) << "Reset All closes the main link at once";
+    list->Refresh(false, true);
+    EXPECT_FALSE(mainWindow->Link().IsConnected()) << "disconnect main closes the main link at once";
     FinishRefresh();
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"First", "Second"}));
     EXPECT_EQ(gysim::SentReports("rx-2").size(), 2u) << "with the main link closed every receiver is probed";
+    EXPECT_EQ(list->GetCurrentIndex(), -1) << "no receiver is recognised as current";
+    EXPECT_EQ(CurrentFlags(), (std::vector<int>{0, 0}));
+    EXPECT_TRUE(chosen.empty());
+
+    ASSERT_TRUE(mainWindow->Link().Connect("rx-2"));
+    list->SetCurrentIndex(1);
+    list->Refresh(true, true);
+    EXPECT_FALSE(mainWindow->Link().IsConnected()) << "Reset All closes the main link at once";
+    FinishRefresh();
+    EXPECT_EQ(list->GetCurrentIndex(), 0);
     EXPECT_EQ(chosen, std::vector<int>{0});
 }
 
+// An alive answer that comes while the list waits for the name is ignored: the
+// alive data stays that of the ping's answer and the name is still awaited.
+TEST_F(ReceiverListTest, ALateAliveAnswerIsIgnored)
+{
+    AddReceiver("rx", "Ring", gysim::kNoNameAnswer, 1);
+    list->Refresh(true, false);
+    for (int tick = 0; tick < 3; ++tick)
+        Tick();
+    ReportBytes lateAlive(39, 0);
+    lateAlive[0] = 0x32;
+    lateAlive[5] = 9;
+    wxkdUSBEvent late(wxEVT_USB_REPORT, 0);
+    late.SetReport(lateAlive);
+    list->ProcessWindowEvent(late);
+
+    EXPECT_EQ(3 + FinishRefresh(), 6 + wxkdGYUSBList::kAnswerTicks) << "the name is waited for to the end";
+    ASSERT_EQ(list->Entries().size(), 1u);
+    EXPECT_EQ(list->Entries()[0].FirmwareMajor(), 1);
+    EXPECT_EQ(gysim::SentReports("rx").size(), 2u) << "ping and one name request";
+}
+
+// Enumerating, the last NextDevice and Terminate take a tick each; a receiver
+// that answers at once takes four: NextDevice, GotPing, GotName, CloseDevice.
 TEST_F(ReceiverListTest, RefreshLengthInTicksForOneThreeAndEightReceivers)
 {
     int added = 0;
@@ -251,6 +284,7 @@ TEST_F(ReceiverListTest, RefreshLengthInTicksForOneThreeAndEightReceivers)
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         std::printf("[ measure  ] refresh of %d receiver(s): %d ticks of %d ms (%.1f s), handled in %.1f ms\n", count,
                     ticks, wxkdGYUSBList::kTickMs, ticks * wxkdGYUSBList::kTickMs / 1000.0, ms);
+        EXPECT_EQ(ticks, 3 + 4 * count);
         EXPECT_EQ(list->Entries().size(), static_cast<std::size_t>(count));
     }
 }

@@ -80,6 +80,27 @@ TEST_F(KnobTest, PointerIsDrawnAtTheAngleOfTheValue)
     }
 }
 
+// The needle shows in the track colour between the pointer's round end and
+// the value arc, 13 to 15 pixels from the centre. At value 63 (92.34 degrees)
+// it ends at (26, 11), the truncated whole coordinate, so it leans into
+// column 26; a truncated offset would draw it straight up column 27.
+TEST_F(KnobTest, NeedleIsDrawnInTheTrackColourToItsEnd)
+{
+    // Anti-aliasing blends a leaning one-pixel line with the plate a little.
+    const int tolerance = 56;
+    struct Case { int value; int needleColumn; int plainColumn; };
+    const Case cases[] = {{64, 27, 26}, {63, 26, 27}};
+    for (const Case& c : cases) {
+        wxkdKnob* knob = MakeKnob(c.value);
+        const wxImage image = Snapshot(*knob);
+        for (int y = 12; y <= 14; ++y) {
+            EXPECT_TRUE(PixelIs(image, c.needleColumn, y, kTrackColour, tolerance)) << c.value << " row " << y;
+            EXPECT_FALSE(PixelIs(image, c.plainColumn, y, kTrackColour, tolerance)) << c.value << " row " << y;
+        }
+        knob->Destroy();
+    }
+}
+
 TEST_F(KnobTest, ValueArcCoversTheSweepUpToTheValueAndNeverVanishes)
 {
     const wxPoint top = OnRay(90.0, 18);

@@ -176,6 +176,23 @@ TEST_F(SkinnedControlsTest, BitmapButtonDrawsBackgroundThenPictureWithItsMask)
     EXPECT_TRUE(PixelIs(image, 10, 7, kBackground)) << "an invalid picture draws only the background";
 }
 
+TEST_F(SkinnedControlsTest, BitmapButtonDrawsItsLabelOverThePictureAlignedByStyle)
+{
+    auto* button = new wxKDBitmapButton(m_frame, wxID_ANY, Solid(wxColour(200, 0, 0), 10, 16),
+                                        wxPoint(0, 0), wxSize(120, 16), wxALIGN_RIGHT);
+    button->SetBackgroundBitmap(Solid(*wxWHITE, 120, 16));
+    button->SetForegroundColour(*wxBLACK);
+    EXPECT_EQ(InkColumns(Snapshot(*button)).second, -1) << "no label, no text";
+
+    button->SetLabel("Solo");
+    const wxImage image = Snapshot(*button);
+    const auto [first, last] = InkColumns(image);
+    ASSERT_LE(first, last) << "the label is drawn";
+    EXPECT_GE(first, 60) << "right-aligned";
+    EXPECT_GE(last, 110);
+    EXPECT_TRUE(PixelIs(image, 5, 8, wxColour(200, 0, 0))) << "the picture stays under the label";
+}
+
 TEST_F(SkinnedControlsTest, BitmapButtonClickSendsButtonEventAndKeepsItsPicture)
 {
     Record(wxEVT_BUTTON);

@@ -38,13 +38,17 @@ TEST_F(EditorThemeTest, ColoursAreRegisteredOpaqueUnderTheirKeys)
     }
 }
 
-TEST_F(EditorThemeTest, KeysAreCaseSensitiveAndUnknownKeysGiveDefaults)
+TEST_F(EditorThemeTest, KeysAreCaseSensitiveAndUnknownKeysGetDefaultEntries)
 {
+    const std::size_t registered = m_theme.EntryCount();
     EXPECT_FALSE(m_theme.GetColour("kd_Orange").IsOk());
+    EXPECT_EQ(m_theme.EntryCount(), registered + 1) << "the lookup added the key";
     EXPECT_FALSE(m_theme.GetColour("kd_Orange").IsOk());
     EXPECT_EQ(m_theme.GetColour("kd_orange"), wxColour(255, 153, 0));
+    EXPECT_EQ(m_theme.EntryCount(), registered + 1) << "found keys add nothing";
     EXPECT_FALSE(m_theme.GetFont("kd_font_huge").IsOk());
     EXPECT_EQ(m_theme.GetBitmapFile("toolbar_monitor_on"), wxString());
+    EXPECT_EQ(m_theme.EntryCount(), registered + 3);
 }
 
 TEST_F(EditorThemeTest, SetReplacesAnEntryAndALookupCreatedOne)

@@ -28,7 +28,7 @@ TEST(AboutBoxTest, ShowsVersionNameSiteAndMaker)
     EXPECT_EQ(AboutVersionText(), "1.0.47");
     EXPECT_EQ(SoftwareUpdateLabel(), "Check Software &Update (current: 1.2.3)");
 
-    const wxAboutDialogInfo info = MakeAboutInfo();
+    const wxAboutDialogInfo info = MakeAboutInfo("/no such folder/");
     EXPECT_EQ(info.GetName(), "Gyrot USB Editor");
     EXPECT_EQ(info.GetVersion(), "1.0.47");
     EXPECT_TRUE(info.GetWebSiteURL().StartsWith("https://"));

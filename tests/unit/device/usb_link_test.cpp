@@ -78,6 +78,13 @@ TEST_F(SimReceiverTest, FixedCommandsReachTheReceiverWithTheirCodesAndStatusText
     EXPECT_EQ(state.radioResets, 1);
     EXPECT_EQ(state.commandA9s, 1);
     EXPECT_TRUE(state.bootLoader) << "Boot must put the receiver into its boot loader";
+
+    // Last, as the receiver leaves the bus after a reset.
+    ASSERT_TRUE(link.SendCommand(UsbCommand::SoftReset));
+    EXPECT_EQ(link.GetStatusText(), "Sending Soft Reset Command");
+    ASSERT_TRUE(link.Process());
+    EXPECT_EQ(ReceivedByReceiver().back(), Concat({0xA8}, Zeros(37)));
+    EXPECT_EQ(ReceiverState().resets, 1);
 }
 
 TEST_F(SimReceiverTest, BootIsWrittenAsZeroA0A6AndZeros)
@@ -116,16 +123,19 @@ TEST_F(SimReceiverTest, CommandsWithDataCarryUpTo37BytesAndModulesUpTo35)
     std::iota(module.begin(), module.end(), 1);
     ASSERT_TRUE(link.SendModule(kModuleMidi, 9, module));
     ASSERT_TRUE(link.RequestModule(kModuleProcess, 4));
+    ASSERT_TRUE(link.SendCommandWithData(UsbCommand::GetPresetName, {7}));
     EXPECT_FALSE(link.SendCommand(UsbCommand::SetFriendlyName)) << "renaming needs the name";
+    EXPECT_FALSE(link.SendCommand(UsbCommand::GetPresetName)) << "the preset name needs the slot";
     ASSERT_TRUE(link.Process());
 
     const auto received = ReceivedByReceiver();
-    ASSERT_EQ(received.size(), 5u);
+    ASSERT_EQ(received.size(), 6u);
     EXPECT_EQ(received[0], Concat(Concat({0x46}, Bytes(32, 'n')), Zeros(5)));
     EXPECT_EQ(received[1], Concat({0xAF, 5}, Bytes(36, 'n')));
     EXPECT_EQ(received[2], Concat({0x45}, Zeros(37)));
     EXPECT_EQ(received[3], Concat({0xC2, 2, 9}, Bytes(module.begin(), module.begin() + 35)));
     EXPECT_EQ(received[4], Concat({0xC3, 1, 4}, Zeros(35)));
+    EXPECT_EQ(received[5], Concat({0x4A, 7}, Zeros(36)));
     EXPECT_EQ(ReceiverState().name, std::string(32, 'n'));
 }
 
@@ -159,6 +169,22 @@ TEST_F(SimReceiverTest, ConnectToAMissingPathFailsButKeepsThePath)
     EXPECT_TRUE(link.Connect(kPath));
     EXPECT_EQ(link.GetStatusText(), "connection successful");
     EXPECT_EQ(link.Device().Info().product, L"Gyrot USB");
+}
+
+TEST_F(SimReceiverTest, AConnectWhileConnectedIsRefusedAndChangesNothing)
+{
+    gysim::ReceiverConfig other;
+    other.path = "sim-receiver-2";
+    ASSERT_TRUE(gysim::AddReceiver(other));
+
+    EXPECT_FALSE(link.Connect(other.path));
+    EXPECT_EQ(link.GetPath(), kPath);
+    EXPECT_EQ(link.GetStatusText(), "connection successful");
+    EXPECT_FALSE(link.IsBusy());
+    ASSERT_TRUE(link.SendCommand(UsbCommand::Ping));
+    ASSERT_TRUE(link.Process());
+    EXPECT_EQ(gysim::SentReports(kPath).size(), 1u) << "the receiver in use still gets the traffic";
+    EXPECT_TRUE(gysim::SentReports(other.path).empty());
 }
 
 TEST_F(SimReceiverTest, IncomingReportsAreSortedIntoTheirClassesInOrder)
@@ -206,15 +232,20 @@ TEST_F(SimReceiverTest, AMonitorBurstOfOneLateTickIsKeptWhole)
     EXPECT_EQ(link.DroppedReports(), 0);
 }
 
+// The name request goes first so that the last report written, a long name,
+// leaves the link's transfer buffer full of letters when the short answer is
+// read into it; the caller's vector is dirty too.
 TEST_F(SimReceiverTest, AShortReportFromTheDeviceIsZeroFilledTo39Bytes)
 {
     ASSERT_TRUE(gysim::SetFaults(kPath, gysim::kShortReports));
-    ASSERT_TRUE(link.RequestModule(kModuleProcess, 0));
+    ASSERT_TRUE(link.SendCommand(UsbCommand::ReadFriendlyName));
+    ASSERT_TRUE(link.SendCommandWithData(UsbCommand::SetFriendlyName, Bytes(32, 'n')));
     ASSERT_TRUE(link.Process());
-    Bytes report;
-    ASSERT_TRUE(link.PopMessage(TopMessage::Command, report));
+    Bytes report(39, 0xEE);
+    ASSERT_TRUE(link.PopMessage(TopMessage::Status, report));
     ASSERT_EQ(report.size(), 39u);
-    EXPECT_EQ(report[0], 0xC3);
+    EXPECT_EQ(report[0], 0x47);
+    EXPECT_EQ(ReadReportName(report), "Gyrot USB");
     EXPECT_EQ(Bytes(report.begin() + gysim::kShortReportLength, report.end()),
               Zeros(39 - gysim::kShortReportLength));
 }

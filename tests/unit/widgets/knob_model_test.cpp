@@ -36,6 +36,25 @@ TEST(KnobModel, PointerAngleRunsClockwiseAndStopsShortOfTheEnd)
     EXPECT_NEAR(EditorKnob(127).PointerAngle(), -57.66, 0.01);
 }
 
+// Needle (16 pixels) and pointer (10 pixels) ends on a 54 x 54 knob, centre
+// (27, 27). Left of and above the centre the whole coordinate rounds down, so
+// the ends come out one pixel further than a truncated offset would give.
+TEST(KnobModel, NeedleAndPointerEndsTruncateTheWholeCoordinate)
+{
+    struct Case { int value; int length; int x; int y; };
+    const Case cases[] = {
+        {40, 16, 13, 18}, {40, 10, 18, 21},   // 146.25 degrees: x 13.70, y 18.11
+        {63, 16, 26, 11}, {63, 10, 26, 17},   // 92.34 degrees, just left of straight up
+        {100, 16, 42, 25}, {100, 10, 36, 26}, // 5.63 degrees: y 25.43
+        {127, 16, 35, 40}, {127, 10, 32, 35}, // -57.66 degrees, lower right
+    };
+    for (const Case& c : cases) {
+        const wxkdPixel end = EditorKnob(c.value).PointerEnd(27, 27, c.length);
+        EXPECT_EQ(end.x, c.x) << c.value << " length " << c.length;
+        EXPECT_EQ(end.y, c.y) << c.value << " length " << c.length;
+    }
+}
+
 TEST(KnobModel, ValueArcNeverVanishesAtTheMinimum)
 {
     const double atMinimum = EditorKnob(0).ValueArcStart();
