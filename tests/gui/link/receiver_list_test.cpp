@@ -2,6 +2,7 @@
 
 #include <wx/frame.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -238,6 +239,22 @@ TEST_F(ReceiverListTest, ASecondRefreshIsRefusedWhileOneRunsAndResetAllClosesThe
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"First", "Second"}));
     EXPECT_EQ(gysim::SentReports("rx-2").size(), 2u) << "with the main link closed every receiver is probed";
     EXPECT_EQ(chosen, std::vector<int>{0});
+}
+
+TEST_F(ReceiverListTest, AReceiverThatRefusesTheOpenIsDroppedAndToldWithItsError)
+{
+    AddReceiver("rx-1", "First", gysim::kAccessDenied);
+    AddReceiver("rx-2", "Second");
+    AddReceiver("rx-3", "Third", gysim::kSilent);
+    RunRefresh(true, false);
+    EXPECT_EQ(ListedNames(), std::vector<std::string>{"Second"});
+    ASSERT_EQ(list->OpenFailures().size(), 1u) << "a silent receiver opened fine";
+    EXPECT_EQ(list->OpenFailures()[0].path, "rx-1");
+    EXPECT_EQ(list->OpenFailures()[0].error, EACCES);
+
+    ASSERT_TRUE(gysim::SetFaults("rx-1", gysim::kNoFault));
+    RunRefresh(true, false);
+    EXPECT_TRUE(list->OpenFailures().empty());
 }
 
 TEST_F(ReceiverListTest, RefreshLengthInTicksForOneThreeAndEightReceivers)
