@@ -4,6 +4,7 @@
 // receiver tells what it was sent.
 #include "CKDGYDebugDialog.h"
 #include "KDGYInfo_Control.h"
+#include "frame_children.h"
 #include "gysim.h"
 #include "kdgyusb_frame.h"
 #include "scripted_dialogs.h"
@@ -99,50 +100,21 @@ protected:
         return *m_frame;
     }
 
-    wxWindow* Child(int id) const
-    {
-        for (wxWindow* child : m_frame->GetChildren())
-            if (child->GetId() == id)
-                return child;
-        return nullptr;
-    }
-
-    wxkdUSBConnection* LinkWindow() const { return wxDynamicCast(Child(ID_USB_CONNECTION), wxkdUSBConnection); }
+    wxWindow* Child(int id) const { return FrameChild(m_frame, id); }
+    wxkdUSBConnection* LinkWindow() const { return FrameLinkWindow(m_frame); }
     UsbLink& Link() const { return LinkWindow()->Link(); }
-    wxkdGYUSBList* List() const { return dynamic_cast<wxkdGYUSBList*>(Child(ID_USB_LIST)); }
-
-    static void Deliver(wxEvtHandler* owner, int timerId)
-    {
-        wxTimer timer(owner, timerId);
-        wxTimerEvent event(timer);
-        owner->ProcessEvent(event);
-    }
-
-    // Runs the list manager's refresh to its end, with the ticks of its probe link.
-    void FinishRefresh()
-    {
-        wxkdGYUSBList* list = List();
-        wxWindow* probe = nullptr;
-        for (wxWindow* child : list->GetChildren())
-            if (wxDynamicCast(child, wxkdUSBConnection))
-                probe = child;
-        ASSERT_NE(probe, nullptr);
-        for (int tick = 0; tick < 200 && list->IsRefreshing(); ++tick) {
-            Deliver(list, wxkdGYUSBList::ID_REFRESH_TIMER);
-            Deliver(probe, wxkdUSBConnection::ID_USB_TIMER);
-        }
-        EXPECT_FALSE(list->IsRefreshing());
-    }
+    wxkdGYUSBList* List() const { return FrameList(m_frame); }
+    void FinishRefresh() { FinishListRefresh(List()); }
 
     // One 200 ms tick of the main window, then one poll of its link, which
     // writes what the tick sent and hands in what the receiver answered.
     void Tick()
     {
-        Deliver(m_frame, ID_TICK_TIMER);
+        DeliverTimer(m_frame, ID_TICK_TIMER);
         Poll();
     }
 
-    void Poll() { Deliver(LinkWindow(), wxkdUSBConnection::ID_USB_TIMER); }
+    void Poll() { DeliverTimer(LinkWindow(), wxkdUSBConnection::ID_USB_TIMER); }
 
     void Command(int id)
     {

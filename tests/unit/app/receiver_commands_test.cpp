@@ -46,23 +46,16 @@ protected:
         m_preset.SetModified(1);
     }
 
-    std::set<std::size_t> Enabled() const
+    std::set<std::size_t> ModulesWith(int (ModuleMidi::*flag)() const) const
     {
-        std::set<std::size_t> enabled;
+        std::set<std::size_t> modules;
         for (std::size_t i = 0; i < m_preset.GetMidiCount(); ++i)
-            if (m_preset.GetMidi(i)->GetEnabled())
-                enabled.insert(i);
-        return enabled;
+            if ((m_preset.GetMidi(i)->*flag)())
+                modules.insert(i);
+        return modules;
     }
-
-    std::set<std::size_t> Soloed() const
-    {
-        std::set<std::size_t> soloed;
-        for (std::size_t i = 0; i < m_preset.GetMidiCount(); ++i)
-            if (m_preset.GetMidi(i)->GetSolo())
-                soloed.insert(i);
-        return soloed;
-    }
+    std::set<std::size_t> Enabled() const { return ModulesWith(&ModuleMidi::GetEnabled); }
+    std::set<std::size_t> Soloed() const { return ModulesWith(&ModuleMidi::GetSolo); }
 
     static void ExpectEveryModuleOnce(const std::vector<MidiModuleSend>& sends, std::size_t count)
     {
