@@ -96,6 +96,8 @@ enum Fault : unsigned {
   kFailedErase = 1u << 3,     // the boot loader's flash erase answers 0x00 and erases nothing
   kChecksumMismatch = 1u << 4,// Checksum answers the true sum plus one
   kShortReports = 1u << 5,    // hid_read delivers only kShortReportLength bytes per report
+  kAccessDenied = 1u << 6,    // listed, but hid_open_path fails with errno EACCES, as for a
+                              // hidraw node this user may not open
 };
 
 // One Process module as the receiver holds it. -1 means no input.
@@ -226,7 +228,7 @@ std::int64_t NowMs();
 // Keys: name, fw (major.minor), newfw (the version after a firmware update),
 // path, serial, manufacturer, product, ring (on/off), rate (reports per second),
 // faults ('+'-separated: silent, noname, wrongboot, failederase, checksum,
-// short). Blank entries and lines starting
+// short, denied). Blank entries and lines starting
 // with '#' are skipped; "none" alone means no receiver. On a mistake the result
 // is false, `error` says what and where, and nothing changes.
 bool ConfigureFromText(const std::string& text, std::string* error);

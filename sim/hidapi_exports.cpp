@@ -4,6 +4,7 @@
 
 #include <hidapi/hidapi.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -125,8 +126,15 @@ HID_API_EXPORT hid_device* HID_API_CALL hid_open_path(const char* path) {
   auto lock = sim.Lock();
   sim.ConfigureFromEnvironmentOnce();
   sim.CatchUpAll();
+  const gysim::SimReceiver* r = path == nullptr ? nullptr : sim.Find(path);
+  if (r != nullptr && r->IsPresent(sim.NowUs()) && (r->Config().faults & gysim::kAccessDenied)) {
+    g_lastError = L"Failed to open a device: Permission denied";
+    errno = EACCES;
+    return nullptr;
+  }
   hid_device* dev = path == nullptr ? nullptr : sim.Open(path);
   g_lastError = dev == nullptr ? L"no such device" : L"";
+  if (dev == nullptr) errno = ENOENT;
   return dev;
 }
 

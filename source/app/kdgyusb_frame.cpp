@@ -30,7 +30,15 @@ const wxSize kEditorAreaSize(832, 580);
 wxBEGIN_EVENT_TABLE(KDGYUSB_frame, wxFrame)
     EVT_CLOSE(KDGYUSB_frame::vOnClose)
     EVT_MENU(wxID_EXIT, KDGYUSB_frame::vOnExit)
+    EVT_MENU(ID_MONITOR, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_AUTOCONNECT, KDGYUSB_frame::vOnMenu)
+    EVT_MENU(ID_CONNECT, KDGYUSB_frame::vOnMenu)
+    EVT_MENU(ID_SEND_ALL, KDGYUSB_frame::vOnMenu)
+    EVT_MENU(ID_BURN, KDGYUSB_frame::vOnMenu)
+    EVT_MENU(ID_RADIO_RESET, KDGYUSB_frame::vOnMenu)
+    EVT_MENU(ID_RENAME_RECEIVER, KDGYUSB_frame::vOnMenu)
+    EVT_MENU(ID_IDENTIFY_RECEIVER, KDGYUSB_frame::vOnMenu)
+    EVT_MENU(ID_ERASE_PRESET_MEMORY, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_RESET_ALL, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_BUFFERS, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_FIRMWARE_UPDATE, KDGYUSB_frame::vOnMenu)
@@ -71,8 +79,10 @@ KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& ti
     vBuildEditorArea();
     vFitWindow();
 
+    Bind(wxEVT_USB_REPORT, &KDGYUSB_frame::vOnUsbReport, this);
     Bind(wxEVT_USB_CURRENT_CHOSEN, &KDGYUSB_frame::vOnListEvent, this);
     Bind(wxEVT_USB_LIST_REFRESHED, &KDGYUSB_frame::vOnListEvent, this);
+    Bind(EVT_MAIN_NOTICE, &KDGYUSB_frame::vOnNotice, this);
     Bind(wxEVT_TIMER, &KDGYUSB_frame::vOnTick, this, ID_TICK_TIMER);
     Bind(wxEVT_SIZE, &KDGYUSB_frame::vOnSize, this);
     vUpdateTitle();
@@ -229,10 +239,16 @@ void KDGYUSB_frame::vFitWindow()
 void KDGYUSB_frame::vUpdateTitle()
 {
     TitleState state;
+    if (m_usb && m_usb->Link().IsConnected())
+        state.receiverName = wxString(m_current.friendlyName);
     state.modified = m_preset.IsModified() != 0;
     state.lastPresetFileName = m_lastPresetFileName;
     state.soloIndex = m_soloIndex;
-    SetTitle(MakeWindowTitle(state));
+    // The tick rebuilds the title with the connection state; an unchanged
+    // title is not set again so the window manager is not bothered.
+    const wxString title = MakeWindowTitle(state);
+    if (title != GetTitle())
+        SetTitle(title);
 }
 
 void KDGYUSB_frame::vRelayout()

@@ -3,8 +3,10 @@
 // talk to the receiver. Its implementation is split by concern:
 //   kdgyusb_frame.cpp            construction, settings, layout, title, relayout, resize rule, closing
 //   kdgyusb_frame_menus.cpp      menu bar, toolbar, vOnMenu and the Help commands
-//   kdgyusb_frame_receiver.cpp   the receiver links, the tick, list events and the connection
-//                                state shown in menus and tools
+//   kdgyusb_frame_receiver.cpp   the receiver links, the tick with auto-connect and keep-alive,
+//                                list events, incoming reports, sends, burn, erase, rename and
+//                                the connection state shown in menus, tools and the title
+//   kdgyusb_frame_documents.cpp  preset files
 //   kdgyusb_frame_developer.cpp  the developer menu and button row
 //   kdgyusb_frame_firmware.cpp   the firmware version check and the update dialog
 #pragma once
@@ -21,17 +23,29 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 class CKDGYDebugDialog;
 class CKDGYUpdateDialog;
+class KDGYInfo_Control;
+class UsbLink;
 class wxkdGYUSBList;
 class wxkdUSBConnection;
+class wxkdUSBEvent;
 class wxMenu;
 class wxMenuBar;
+class wxProgressDialog;
 class wxScrolledWindow;
 class wxSizer;
+struct ModuleReport;
+struct StatusReport;
+
+// The main window's own notice, queued while a receiver report is handled so
+// that its message box opens after the handler returned. The integer is the
+// status code that caused it.
+wxDECLARE_EVENT(EVT_MAIN_NOTICE, wxCommandEvent);
 
 // Ids of the main window's children, menu items and tools; a menu item and a
 // tool with the same id run the same command.
@@ -107,6 +121,14 @@ public:
     // Runs the update dialog modally with the link to itself; `automatic`
     // flashes the latest local firmware without asking for a file.
     void vRunFirmwareUpdate(bool automatic);
+    // Switches one monitor stream (1 axis, 2 Process, 3 MIDI) on or off.
+    void vSetMonitorState(int kind, int on);
+    // The same for all three streams.
+    void vSetAllMonitorStates(int on);
+    // Sends every Process and MIDI module of the preset; nothing when not connected.
+    void vSendAllModules();
+    // Loads the preset offered to a newly connected receiver, which sends it.
+    void vDownloadDefaultPreset();
 
 private:
     std::vector<std::pair<const char*, wxString*>> StringSettings();
@@ -131,15 +153,42 @@ private:
     void vCreateReceiverLinks();
     void vCreateDebugDialog();
     void vStartReceiverConversation();
+    UsbLink& Link();
+    void vLog(const wxString& text);
+
     void vOnTick(wxTimerEvent& event);
+    void vTickConnected();
+    void vTickDisconnected();
+    void vAskToDownloadPreset();
+    void vRefreshReceiverList(bool pickFirst, bool disconnectMain);
+    bool bConnectCurrent();
+    void vReportAccessRefused(const std::string& path, int openError);
+
     void vOnListEvent(wxCommandEvent& event);
+    void vOnListRefreshed();
+    void vOnCurrentChosen(int index);
     void vResetAll();
     void vToggleDebugDialog();
 
     void vStartFirmwareCheck();
     CKDGYUpdateDialog* CreateUpdateDialog();
     void vForgetCurrentFirmware();
-    void vSwitchAllMonitors(bool on);
+    void vOnUsbReport(wxkdUSBEvent& event);
+    void vOnStatusReport(const StatusReport& status);
+    void vOnModuleReport(const ModuleReport& module);
+    void vQueueNotice(int code);
+    void vOnNotice(wxCommandEvent& event);
+
+    void vToggleConnection();
+    void vToggleMonitor();
+    void vSendModuleLogged(int kind, int index, const wxString& logFormat);
+    void vBurnPreset();
+    void vEraseAllPresets();
+    void vWatchEraseProgress();
+    void vCloseEraseProgress();
+    void vRenameReceiver();
+    void vIdentifyReceiver();
+    void vResetRadio();
 
     void vOnClose(wxCloseEvent& event);
     void vOnExit(wxCommandEvent& event);
@@ -156,6 +205,7 @@ private:
     CKDGYDebugDialog* m_debugDialog = nullptr;
     wxkdGYUSBList* m_usbList = nullptr;
     wxkdUSBConnection* m_usb = nullptr;
+    KDGYInfo_Control* m_infoControl = nullptr;
     ReceiverEntry m_current;
     wxTimer m_tickTimer;
     int m_noResponseCount = 0;
@@ -185,6 +235,11 @@ private:
     int m_fwAvailable = 0;
     int m_fwAvailableMajor = 0;
     int m_fwAvailableMinor = 0;
+    wxProgressDialog* m_eraseProgress = nullptr;
+    // Ticks the erase progress still waits for the receiver's confirmation.
+    int m_eraseTicksLeft = 0;
+    // The message about a receiver this user may not open is shown once a run.
+    bool m_accessRefusedShown = false;
 
     wxDECLARE_EVENT_TABLE();
 };

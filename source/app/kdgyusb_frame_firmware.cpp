@@ -67,7 +67,7 @@ void KDGYUSB_frame::vCheckFirmware()
 // the link window stop until it closes, and the monitor streams are off.
 void KDGYUSB_frame::vRunFirmwareUpdate(bool automatic)
 {
-    vSwitchAllMonitors(false);
+    vSetAllMonitorStates(0);
     m_tickTimer.Stop();
     m_usb->Stop();
 
@@ -82,7 +82,7 @@ void KDGYUSB_frame::vRunFirmwareUpdate(bool automatic)
     m_tickTimer.StartOnce(kTickMilliseconds);
     m_usb->Start();
     if (m_monitor)
-        vSwitchAllMonitors(true);
+        vSetAllMonitorStates(1);
 }
 
 // A receiver reset by the update reports its version again when it comes back.
@@ -91,10 +91,4 @@ void KDGYUSB_frame::vForgetCurrentFirmware()
     m_current.ClearFirmware();
     m_current.current = 0;
     m_usbList->UpdateCurrent(m_current);
-}
-
-void KDGYUSB_frame::vSwitchAllMonitors(bool on)
-{
-    for (const int kind : {kMonitorAxis, kMonitorProcess, kMonitorMidi})
-        m_usb->Link().SetMonitor(kind, on);
 }

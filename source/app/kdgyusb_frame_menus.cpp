@@ -1,8 +1,10 @@
 #include "kdgyusb_frame.h"
 
+#include "KDGYInfo_Control.h"
 #include "about_box.h"
 #include "settings_file.h"
 #include "web_sites.h"
+#include "wxkdUSBConnection.h"
 
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr int kRecentFileCount = 9;
+constexpr int kSeparatorsBeforeReceiverList = 6;
 const wxSize kToolPictureSize(32, 32);
 
 wxMenu* MakeFileMenu(wxMenu* recentMenu)
@@ -143,6 +146,10 @@ void KDGYUSB_frame::vCreateToolBar()
     for (const Tool& tool : tools)
         toolBar->AddTool(tool.id, tool.label, tool.picture, wxNullBitmap, tool.kind,
                          tool.shortHelp, wxEmptyString);
+    for (int separator = 0; separator < kSeparatorsBeforeReceiverList; ++separator)
+        toolBar->AddSeparator();
+    m_infoControl = new KDGYInfo_Control(toolBar, m_usbList, &m_usb->Link(), &m_theme);
+    toolBar->AddControl(m_infoControl, wxEmptyString);
     toolBar->Realize();
     SetToolBar(toolBar);
 }
@@ -160,8 +167,32 @@ wxBitmap KDGYUSB_frame::LoadToolPicture(const wxString& fileName) const
 void KDGYUSB_frame::vOnMenu(wxCommandEvent& event)
 {
     switch (event.GetId()) {
+    case ID_MONITOR:
+        vToggleMonitor();
+        break;
     case ID_AUTOCONNECT:
         m_autoConnect = GetMenuBar()->IsChecked(ID_AUTOCONNECT) ? 1 : 0;
+        break;
+    case ID_CONNECT:
+        vToggleConnection();
+        break;
+    case ID_SEND_ALL:
+        vSendAllModules();
+        break;
+    case ID_BURN:
+        vBurnPreset();
+        break;
+    case ID_RADIO_RESET:
+        vResetRadio();
+        break;
+    case ID_RENAME_RECEIVER:
+        vRenameReceiver();
+        break;
+    case ID_IDENTIFY_RECEIVER:
+        vIdentifyReceiver();
+        break;
+    case ID_ERASE_PRESET_MEMORY:
+        vEraseAllPresets();
         break;
     case ID_RESET_ALL:
         vResetAll();

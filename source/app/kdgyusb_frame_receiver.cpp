@@ -1,17 +1,53 @@
 #include "kdgyusb_frame.h"
 
 #include "CKDGYDebugDialog.h"
+#include "KDGYInfo_Control.h"
+#include "receiver_access.h"
+#include "receiver_commands.h"
+#include "receiver_reports.h"
+#include "user_dialogs.h"
 #include "wxkdGYUSBList.h"
 #include "wxkdUSBConnection.h"
 
+#include <wx/choicdlg.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/progdlg.h>
+#include <wx/stdpaths.h>
 #include <wx/toolbar.h>
 
 #include <cstdio>
+#include <variant>
+
+wxDEFINE_EVENT(EVT_MAIN_NOTICE, wxCommandEvent);
 
 namespace {
 
 constexpr int kTickMilliseconds = 200;
+
+// The receiver confirms an erase of all presets after about two seconds.
+// The progress dialog blocks the whole window, so it gives up after ten times
+// that: long enough for a slow receiver, and later than the 13 s in which the
+// keep-alive closes a receiver that went away, which then ends the wait with
+// its own message.
+constexpr int kEraseTimeoutTicks = 100;
+
+constexpr int kNoticeRenameRefused = 0x10;
+constexpr int kNoticeBurnDone = 0x48;
+
+std::string NarrowText(const wxString& text)
+{
+    const wxCharBuffer bytes = text.mb_str(*wxConvCurrent);
+    return std::string(bytes.data(), bytes.length());
+}
+
+// The folder above the executable's bin folder, where an install puts the rest.
+wxString InstallPrefix()
+{
+    wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
+    executable.RemoveLastDir();
+    return executable.GetPath();
+}
 
 } // namespace
 
@@ -44,45 +80,420 @@ void KDGYUSB_frame::vStartReceiverConversation()
 
     m_usb->Hide();
     m_usbList->Hide();
-    m_usbList->Refresh(true, false);
+    vRefreshReceiverList(true, false);
 }
 
+UsbLink& KDGYUSB_frame::Link()
+{
+    return m_usb->Link();
+}
+
+void KDGYUSB_frame::vLog(const wxString& text)
+{
+    m_debugDialog->vAppendLog(text);
+}
+
+// The timer is one-shot and started again at the end, after a question this
+// tick asked has been answered, so ticks never overlap.
 void KDGYUSB_frame::vOnTick(wxTimerEvent&)
 {
     m_debugDialog->vShowTraffic();
-    vSetConnectedState(m_usb->Link().IsConnected());
+    if (Link().IsConnected())
+        vTickConnected();
+    else
+        vTickDisconnected();
+    vWatchEraseProgress();
+    if (PeriodicRefreshDue(m_tickCount))
+        vRefreshReceiverList(m_current.key.empty(), false);
     m_tickTimer.StartOnce(kTickMilliseconds);
+}
+
+void KDGYUSB_frame::vTickConnected()
+{
+    vSetConnectedState(true);
+    if (m_justConnected) {
+        m_justConnected = 0;
+        vAskToDownloadPreset();
+        m_noResponseCount = 0;
+        return;
+    }
+    switch (NextKeepAliveStep(m_noResponseCount)) {
+    case KeepAliveStep::Wait:
+        break;
+    case KeepAliveStep::Ping:
+        std::printf("*Sending Ping message\n");
+        Link().SendCommand(UsbCommand::Ping);
+        break;
+    case KeepAliveStep::Disconnect:
+        Link().Disconnect();
+        std::printf("**Warning: disconnecting due to no response...\n");
+        break;
+    }
+}
+
+void KDGYUSB_frame::vTickDisconnected()
+{
+    vSetConnectedState(false);
+    if (m_autoConnect <= 0)
+        return;
+    if (m_usbList)
+        m_usbList->GetCurrent(m_current);
+    m_current.current = 0;
+    if (!bConnectCurrent())
+        return;
+    m_justConnected = 1;
+    if (m_usbList)
+        m_usbList->GetCurrent(m_current);
+    m_current.current = 1;
+    vCheckFirmware();
+}
+
+void KDGYUSB_frame::vAskToDownloadPreset()
+{
+    const wxString question = wxString::Format(
+        "Gyrot USB : %s was just connected\n\nDo you want to download the latest preset file:\n%s?",
+        wxString(m_current.friendlyName), m_lastPresetFileName);
+    if (Dialogs().ShowMessage(question, "Download preset?", wxYES_NO | wxICON_QUESTION, this) != wxYES)
+        return;
+    vDownloadDefaultPreset();
+    std::printf("Loading latest preset...\n");
+}
+
+// Every refresh the main window starts leaves the receiver box usable: a scan
+// or a choice made meanwhile waits for the end of the refresh.
+void KDGYUSB_frame::vRefreshReceiverList(bool pickFirst, bool disconnectMain)
+{
+    if (!m_usbList)
+        return;
+    if (m_infoControl)
+        m_infoControl->vSetScanBusy(true, false);
+    m_usbList->Refresh(pickFirst, disconnectMain);
+}
+
+// Connects the main link to the current receiver. An empty key fails quietly;
+// a receiver this user may not open is explained once.
+bool KDGYUSB_frame::bConnectCurrent()
+{
+    if (Link().Connect(m_current.key))
+        return true;
+    if (!m_current.key.empty())
+        vReportAccessRefused(m_current.key, Link().Device().LastOpenError());
+    return false;
+}
+
+void KDGYUSB_frame::vReportAccessRefused(const std::string& path, int openError)
+{
+    if (m_accessRefusedShown || !IsReceiverAccessRefused(openError))
+        return;
+    m_accessRefusedShown = true;
+    Dialogs().ShowMessage(ReceiverAccessRefusedText(path, ReceiverRuleFile(InstallPrefix())),
+                          "Warning", wxOK | wxICON_WARNING, this);
 }
 
 void KDGYUSB_frame::vOnListEvent(wxCommandEvent& event)
 {
-    if (event.GetEventType() == wxEVT_USB_LIST_REFRESHED) {
-        std::printf("*** got list refreshed event!\n");
-        return;
+    if (event.GetEventType() == wxEVT_USB_LIST_REFRESHED)
+        vOnListRefreshed();
+    else
+        vOnCurrentChosen(event.GetId());
+}
+
+void KDGYUSB_frame::vOnListRefreshed()
+{
+    std::printf("*** got list refreshed event!\n");
+    if (m_infoControl) {
+        m_infoControl->vRefreshList();
+        m_infoControl->vSetScanBusy(false, false);
     }
-    std::printf("** got usb device changed to %d\n", event.GetId());
-    m_usbList->GetCurrent(m_current);
+    if (m_usbList)
+        for (const ReceiverOpenFailure& failure : m_usbList->OpenFailures())
+            vReportAccessRefused(failure.path, failure.error);
+}
+
+void KDGYUSB_frame::vOnCurrentChosen(int index)
+{
+    std::printf("** got usb device changed to %d\n", index);
+    if (m_usbList)
+        m_usbList->GetCurrent(m_current);
+    if (Link().IsConnected())
+        Link().Disconnect();
+    bConnectCurrent();
+    m_justConnected = 1;
+    vUpdateTitle();
+    if (Link().IsConnected())
+        vSetConnectedState(true);
+    vCheckFirmware();
 }
 
 // Starts over with the receivers: the main link is closed at once, every
 // receiver is probed again and the first one that answers becomes current.
 void KDGYUSB_frame::vResetAll()
 {
-    if (m_usbList)
-        m_usbList->Refresh(true, true);
+    vRefreshReceiverList(true, true);
 }
 
 void KDGYUSB_frame::vSetConnectedState(bool connected)
 {
+    if (m_infoControl)
+        m_infoControl->vSetConnected(connected);
     wxMenuBar* menuBar = GetMenuBar();
     menuBar->SetLabel(ID_CONNECT, connected ? "&Disconnect" : "&Connect");
     for (int id : {ID_RENAME_RECEIVER, ID_IDENTIFY_RECEIVER, ID_FIRMWARE_UPDATE,
                    ID_ERASE_PRESET_MEMORY})
         menuBar->Enable(id, connected);
+    vUpdateTitle();
 }
 
 void KDGYUSB_frame::vUpdateMonitorTool()
 {
     GetToolBar()->SetToolNormalBitmap(ID_MONITOR, m_monitor ? m_bmpMonitorOn : m_bmpMonitorOff);
     GetMenuBar()->Check(ID_MONITOR, m_monitor != 0);
+}
+
+// Monitor reports wait for the panels that show them.
+void KDGYUSB_frame::vOnUsbReport(wxkdUSBEvent& event)
+{
+    const IncomingReport incoming = ReadIncomingReport(event.GetTopMessage(), event.GetReport());
+    if (const auto* status = std::get_if<StatusReport>(&incoming))
+        vOnStatusReport(*status);
+    else if (const auto* module = std::get_if<ModuleReport>(&incoming))
+        vOnModuleReport(*module);
+    else if (const auto* unknown = std::get_if<UnknownClassReport>(&incoming))
+        std::printf(" TopMessage: %d\n", unknown->topMessage);
+}
+
+void KDGYUSB_frame::vOnStatusReport(const StatusReport& status)
+{
+    ApplyStatusReport(status, m_current);
+    switch (status.meaning) {
+    case StatusReport::Meaning::RenameRefused:
+        vQueueNotice(kNoticeRenameRefused);
+        break;
+    case StatusReport::Meaning::Alive:
+        if (m_usbList)
+            m_usbList->UpdateCurrent(m_current);
+        m_noResponseCount = 0;
+        std::printf("*Got Alive Message\n");
+        break;
+    case StatusReport::Meaning::ReceiverName:
+        std::printf(" response FRIENDLY NAME: %s\n", status.name.c_str());
+        if (m_usbList)
+            m_usbList->UpdateCurrent(m_current);
+        if (m_infoControl)
+            m_infoControl->vRefreshList();
+        vUpdateTitle();
+        break;
+    case StatusReport::Meaning::BurnDone:
+        vQueueNotice(kNoticeBurnDone);
+        break;
+    case StatusReport::Meaning::PresetName:
+        std::printf(" response Preset Name: %s\n", status.name.c_str());
+        vUpdateTitle();
+        break;
+    case StatusReport::Meaning::EraseAllDone:
+        std::printf(" response Erase All complete\n");
+        vCloseEraseProgress();
+        break;
+    case StatusReport::Meaning::Unknown:
+        std::printf("#### Unknown status event 0x%x\n", static_cast<unsigned>(status.code));
+        break;
+    }
+}
+
+// The module goes into the preset without marking it modified; a Process
+// module makes the receiver stream again what the window monitors.
+void KDGYUSB_frame::vOnModuleReport(const ModuleReport& module)
+{
+    switch (module.meaning) {
+    case ModuleReport::Meaning::UnknownCode:
+        std::printf("error: no idea what to do with this command: 0x%x\n",
+                    static_cast<unsigned>(module.code));
+        break;
+    case ModuleReport::Meaning::Process:
+        ApplyModuleReport(module, m_preset);
+        vSetAllMonitorStates(m_monitor);
+        break;
+    case ModuleReport::Meaning::Midi:
+        ApplyModuleReport(module, m_preset);
+        break;
+    case ModuleReport::Meaning::IndexTooLarge:
+        break;
+    case ModuleReport::Meaning::UnknownKind:
+        std::printf(" Asked to decode module type: %d. No idea how to do that.\n", module.kind);
+        break;
+    }
+}
+
+void KDGYUSB_frame::vQueueNotice(int code)
+{
+    auto* notice = new wxCommandEvent(EVT_MAIN_NOTICE, GetId());
+    notice->SetInt(code);
+    wxQueueEvent(this, notice);
+}
+
+void KDGYUSB_frame::vOnNotice(wxCommandEvent& event)
+{
+    switch (event.GetInt()) {
+    case kNoticeRenameRefused:
+        Dialogs().ShowMessage("Please turn the Gyrot ring off first before renaming the USB Receiver.",
+                              "Error", wxOK | wxICON_ERROR, this);
+        break;
+    case kNoticeBurnDone:
+        Dialogs().ShowMessage("Burn to memory slot successful!", "Success",
+                              wxOK | wxICON_INFORMATION, this);
+        break;
+    default:
+        break;
+    }
+}
+
+// The labels and enabled items follow at the next tick.
+void KDGYUSB_frame::vToggleConnection()
+{
+    if (Link().IsConnected()) {
+        Link().Disconnect();
+        return;
+    }
+    if (bConnectCurrent())
+        m_justConnected = 1;
+}
+
+void KDGYUSB_frame::vSetMonitorState(int kind, int on)
+{
+    Link().SetMonitor(kind, on != 0);
+}
+
+void KDGYUSB_frame::vSetAllMonitorStates(int on)
+{
+    for (int kind : {kMonitorAxis, kMonitorProcess, kMonitorMidi})
+        vSetMonitorState(kind, on);
+}
+
+void KDGYUSB_frame::vToggleMonitor()
+{
+    m_monitor = m_monitor == 0 ? 1 : 0;
+    vSetAllMonitorStates(m_monitor);
+    vUpdateMonitorTool();
+}
+
+// Sends one module of the preset with a log line that ends in whether the
+// link took it; `logFormat` takes the index and the byte count.
+void KDGYUSB_frame::vSendModuleLogged(int kind, int index, const wxString& logFormat)
+{
+    DataVector form;
+    const auto position = static_cast<std::size_t>(index);
+    if (kind == kModuleProcess)
+        m_preset.GetProcess(position)->ToDataVector(form);
+    else
+        m_preset.GetMidi(position)->ToDataVector(form);
+    wxString line = wxString::Format(logFormat, index, static_cast<int>(form.size()));
+    line += Link().SendModule(kind, index, form) ? "OK\n" : "FAILED\n";
+    vLog(line);
+}
+
+// Axis records are never sent: the receiver has no settings for its inputs.
+void KDGYUSB_frame::vSendAllModules()
+{
+    if (!Link().IsConnected())
+        return;
+    vLog("Sending update for ALL modules\n");
+    for (std::size_t i = 0; i < m_preset.GetProcessCount(); ++i)
+        vSendModuleLogged(kModuleProcess, static_cast<int>(i), "Process Send from Module %d (%d bytes)...");
+    for (std::size_t i = 0; i < m_preset.GetMidiCount(); ++i)
+        vSendModuleLogged(kModuleMidi, static_cast<int>(i), " Midi Send from Module %d (%d bytes)...");
+}
+
+// The receiver stores what it runs, so every module goes first, then the burn
+// command with the slot and its label; the receiver's 0x48 brings the notice.
+void KDGYUSB_frame::vBurnPreset()
+{
+    if (!Link().IsConnected())
+        return;
+    wxArrayString choices;
+    for (const std::string& choice : BurnSlotChoices())
+        choices.Add(choice);
+    const int slot = Dialogs().AskChoice(
+        "Please select a memory slot to burn the current preset into:", "Burn Preset Dialog",
+        choices, wxCHOICEDLG_STYLE, this);
+    if (slot < 0)
+        return;
+    std::printf(" YOU SELECTED SLOT # %d\n", slot);
+    vSetAllMonitorStates(0);
+    vSendAllModules();
+    Link().SendCommandWithData(UsbCommand::BurnPreset,
+                               BurnPresetData(slot, NarrowText(m_lastPresetFileName)));
+}
+
+void KDGYUSB_frame::vEraseAllPresets()
+{
+    const int answer = Dialogs().ShowMessage(
+        "This action will erase ALL presets from the Gyrot USB stick, do you want to proceed?",
+        "Erase all confirmation", wxYES_NO | wxICON_QUESTION | wxCENTRE, this);
+    if (answer != wxYES)
+        return;
+    std::printf("erasing all!!...\n");
+    if (!Link().IsConnected())
+        return;
+    Link().SendCommand(UsbCommand::EraseAll);
+    vCloseEraseProgress();
+    m_eraseProgress = new wxProgressDialog("Erase All Command", "Erase All in progress, please wait...",
+                                           1, this, wxPD_APP_MODAL);
+    m_eraseProgress->Update(0, wxEmptyString);
+    m_eraseTicksLeft = kEraseTimeoutTicks;
+}
+
+// The progress dialog holds the whole window; it must not outlive the
+// receiver that was to confirm the erase, nor wait for it forever.
+void KDGYUSB_frame::vWatchEraseProgress()
+{
+    if (!m_eraseProgress)
+        return;
+    if (!Link().IsConnected()) {
+        vCloseEraseProgress();
+        Dialogs().ShowMessage("The Gyrot USB stick was disconnected before it confirmed that all "
+                              "presets were erased.",
+                              "Warning", wxOK | wxICON_WARNING, this);
+        return;
+    }
+    if (--m_eraseTicksLeft > 0)
+        return;
+    vCloseEraseProgress();
+    Dialogs().ShowMessage("The Gyrot USB stick did not confirm that all presets were erased.\n"
+                          "Please check its presets and erase them again if needed.",
+                          "Warning", wxOK | wxICON_WARNING, this);
+}
+
+void KDGYUSB_frame::vCloseEraseProgress()
+{
+    delete m_eraseProgress;
+    m_eraseProgress = nullptr;
+}
+
+// The receiver answers with its name, or with 0x10 while the ring is on.
+void KDGYUSB_frame::vRenameReceiver()
+{
+    if (!Link().IsConnected())
+        return;
+    const std::optional<wxString> name = Dialogs().AskText(
+        wxString::Format("Please enter a new name for this stick\nCurrent Name: %s",
+                         wxString(m_current.friendlyName)),
+        "Rename Gyrot USB Stick", wxEmptyString, this);
+    if (!name)
+        return;
+    Link().SendCommandWithData(UsbCommand::SetFriendlyName, RenameData(NarrowText(*name)));
+    Link().SendCommand(UsbCommand::ReadFriendlyName);
+}
+
+void KDGYUSB_frame::vIdentifyReceiver()
+{
+    if (!Link().IsConnected())
+        return;
+    Link().SendCommand(UsbCommand::TestLeds);
+    Link().SendCommand(UsbCommand::ReadFriendlyName);
+}
+
+void KDGYUSB_frame::vResetRadio()
+{
+    if (Link().IsConnected())
+        Link().SendCommand(UsbCommand::RadioReset);
 }

@@ -3,6 +3,7 @@
 #include <hidapi.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ios>
 
 #include "byte_stream.h"
@@ -78,7 +79,9 @@ bool HidDevice::OpenPath(const std::string& path)
 {
     if (IsOpen())
         return false;
+    errno = 0;
     hid_device* handle = hid_open_path(path.c_str());
+    m_lastOpenError = handle ? 0 : errno;
     if (!handle)
         return false;
     m_handle = handle;

@@ -50,8 +50,12 @@ public:
     static bool Enumerate(uint16_t vendorId, uint16_t productId, std::vector<HidDeviceInfo>& list);
 
     // Opens the device at `path` (only while none is open) and reads its three
-    // strings. False when hidapi cannot open it; nothing changes then.
+    // strings. False when hidapi cannot open it; nothing changes then but
+    // LastOpenError.
     bool OpenPath(const std::string& path);
+    // The errno hidapi left when the last OpenPath failed (EACCES: the system
+    // refused this user access), 0 after one that succeeded.
+    int LastOpenError() const { return m_lastOpenError; }
 
     bool IsOpen() const { return m_handle != nullptr; }
 
@@ -105,4 +109,5 @@ private:
     ReportQueue m_outQueue;
     ReportQueue m_inQueue;
     bool m_delayedClose = false;
+    int m_lastOpenError = 0;
 };

@@ -81,6 +81,7 @@ void wxkdGYUSBList::DoEnumerating()
     std::printf("## enumerating\n");
     m_probeWindow->Start();
     m_workEntries.clear();
+    m_workOpenFailures.clear();
     RememberMainReceiver();
     m_found.clear();
     m_probeWindow->Link().Enumerate(m_found);
@@ -140,6 +141,8 @@ void wxkdGYUSBList::DoNextDevice()
         std::printf(" ** it connected\n");
         probe.SendCommand(UsbCommand::Ping);
         std::printf("**(3)\n");
+    } else {
+        m_workOpenFailures.push_back({entry.info.path, probe.Device().LastOpenError()});
     }
     m_state = WaitPing;
     m_waitCounter = kAnswerTicks;
@@ -198,6 +201,7 @@ void wxkdGYUSBList::DoTerminate()
     m_index = -1;
     m_refreshTimer.Stop();
     KeepAnsweringEntries();
+    m_openFailures = m_workOpenFailures;
     if (m_pickFirst)
         PickFirst();
     wxCommandEvent refreshed(wxEVT_USB_LIST_REFRESHED, GetId());

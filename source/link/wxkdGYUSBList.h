@@ -12,10 +12,19 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <string>
 #include <vector>
 
 #include "receiver_entry.h"
 #include "wxkdUSBConnection.h"
+
+// A receiver the last refresh found but could not open, with the errno the
+// open left (EACCES when the system refused this user access).
+struct ReceiverOpenFailure
+{
+    std::string path;
+    int error = 0;
+};
 
 class wxkdGYUSBList : public wxFrame
 {
@@ -49,6 +58,8 @@ public:
 
     // The receivers of the last finished refresh.
     const std::vector<ReceiverEntry>& Entries() const { return m_entries; }
+    // The receivers the last finished refresh could not open, in probe order.
+    const std::vector<ReceiverOpenFailure>& OpenFailures() const { return m_openFailures; }
     int GetCurrentIndex() const { return m_index; }
     // Stores `index` when it names an entry or is -1; anything else gives -1.
     void SetCurrentIndex(int index);
@@ -89,6 +100,8 @@ private:
     int m_waitCounter = 0;
     std::vector<ReceiverEntry> m_workEntries;
     UsbLink* m_mainLink = nullptr;
+    std::vector<ReceiverOpenFailure> m_openFailures;
+    std::vector<ReceiverOpenFailure> m_workOpenFailures;
 
     wxDECLARE_NO_COPY_CLASS(wxkdGYUSBList);
 };

@@ -227,8 +227,8 @@ TEST_F(EditorProcessTest, AMissingToolPictureStillOpensTheMainWindow)
 }
 
 // The editor linked with the simulated receivers, set up through GYUSB_SIM: it
-// probes both at start-up, lists the one that answers, makes it current and
-// ends cleanly from File > Exit.
+// probes both at start-up, lists the one that answers, connects it, asks
+// whether to send it the remembered preset and ends cleanly from File > Exit.
 TEST_F(EditorProcessTest, TheSimulatedEditorProbesItsReceiversAndEndsOnExit)
 {
     setenv("GYUSB_SIM", "name=Stage Left;name=Spare,faults=silent", 1);
@@ -246,6 +246,9 @@ TEST_F(EditorProcessTest, TheSimulatedEditorProbesItsReceiversAndEndsOnExit)
     EXPECT_TRUE(printed(" response FRIENDLY NAME: Stage Left"));
     EXPECT_TRUE(printed("### HAD TO FORCE termination, too much wait"));
     EXPECT_TRUE(printed("** got usb device changed to 0"));
+    ASSERT_TRUE(run.WaitForWindow("Download preset?")) << "the tick after the connect asks";
+    run.PressKeysIn(run.Window("Download preset?"), "Escape");
+    ASSERT_TRUE(WaitFor([&] { return run.Window("Download preset?").empty(); }));
     SaveScreenshot("simulated-editor.png");
 
     run.PressKeysIn(run.Window("Kordane Gyrot USB"), "alt+x");

@@ -133,6 +133,41 @@ void WriteDataVectorSeeds(const fs::path& processFolder, const fs::path& midiFol
     }
 }
 
+std::string ReportSeed(std::vector<unsigned char> bytes)
+{
+    bytes.resize(39, 0);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Reports as the receiver sends them: every status the window acts on, the
+// three monitor streams, and a Process and a MIDI module.
+void WriteReportSeeds(const fs::path& folder)
+{
+    WriteSeed(folder, "alive", ReportSeed({0x32, 0x05, 0, 0, 0, 0x02, 0x07, 0}));
+    WriteSeed(folder, "name", ReportSeed({0x47, 'S', 't', 'a', 'g', 'e', 0x0A, 'L', 0}));
+    WriteSeed(folder, "preset-name", ReportSeed({0x4A, 'G', 'i', 'g'}));
+    for (unsigned char code : {0x10, 0x48, 0x4C, 0x21})
+        WriteSeed(folder, "status-" + std::to_string(code), ReportSeed({code}));
+    WriteSeed(folder, "monitor-axis", ReportSeed({0xB1, 3, 10, 128, 250}));
+    WriteSeed(folder, "monitor-process", ReportSeed({0xB2, 6, 1, 2, 3, 4, 5, 6}));
+    WriteSeed(folder, "monitor-midi-overlong", ReportSeed({0xB3, 200, 1, 2, 3}));
+    WriteSeed(folder, "short", std::string("\x32\x05", 2));
+
+    DataVector form;
+    ModuleProcess process;
+    process.SetInput(1);
+    process.ToDataVector(form);
+    std::vector<unsigned char> processReport{0xC3, 1, 2};
+    processReport.insert(processReport.end(), form.begin(), form.end());
+    WriteSeed(folder, "module-process", ReportSeed(processReport));
+    const ModuleMidi midi = MidiVariety().back();
+    midi.ToDataVector(form);
+    std::vector<unsigned char> midiReport{0xC3, 2, 9};
+    midiReport.insert(midiReport.end(), form.begin(), form.end());
+    WriteSeed(folder, "module-midi", ReportSeed(midiReport));
+    WriteSeed(folder, "module-unknown-kind", ReportSeed({0xC3, 3, 0, 1}));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -145,5 +180,6 @@ int main(int argc, char** argv)
     WritePresetSeeds(root / "preset_file");
     WriteHexSeeds(root / "hex_image");
     WriteDataVectorSeeds(root / "process_data_vector", root / "midi_data_vector");
+    WriteReportSeeds(root / "receiver_report");
     return 0;
 }

@@ -319,7 +319,10 @@ TEST_F(DeveloperTest, GetModulePrintsItsLineAndAsksForTwoPresetNamesWhenConnecte
         testing::internal::CaptureStdout();
         Click(493);
         Poll();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), " testing get preset name #2\n");
+        // The receiver's two answers are printed by the main window as they arrive.
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  connected ? " testing get preset name #2\n response Preset Name: \n response Preset Name: \n"
+                            : " testing get preset name #2\n");
         const std::vector<std::vector<uint8_t>> expected = {{0x4A, 0x02}, {0x4A, 0x05}};
         EXPECT_EQ(Received(2), connected ? expected : std::vector<std::vector<uint8_t>>{});
     }

@@ -29,7 +29,7 @@ protected:
     {
         KDGYUSB_frame* frame = Open();
         FinishRefresh(frame);
-        EXPECT_TRUE(LinkWindow(frame)->Link().Connect("sim:1"));
+        EXPECT_TRUE(LinkWindow(frame)->Link().IsConnected()) << "the chosen receiver is connected";
         m_dialogs->ClearRecords();
         return frame;
     }
@@ -80,6 +80,23 @@ TEST_F(FirmwareCheckTest, AnOlderReceiverIsOfferedTheUpdate)
             EXPECT_EQ(offers[0].parent, frame);
         }
     }
+}
+
+// The offer comes by itself when the list manager makes the receiver current
+// and when the tick connects it again.
+TEST_F(FirmwareCheckTest, ConnectingAnOutdatedReceiverOffersTheUpdate)
+{
+    KnowFirmware("1 2 10 gy_2_10.hex\n");
+    PlugAt(2, 9);
+    KDGYUSB_frame* frame = Open();
+    FinishRefresh(frame);
+    ASSERT_TRUE(LinkWindow(frame)->Link().IsConnected());
+    EXPECT_EQ(Offers().size(), 1u) << "the chosen receiver";
+
+    LinkWindow(frame)->Link().Disconnect();
+    Tick(frame);
+    ASSERT_TRUE(LinkWindow(frame)->Link().IsConnected());
+    EXPECT_EQ(Offers().size(), 2u) << "connected again by the tick";
 }
 
 TEST_F(FirmwareCheckTest, NothingIsOfferedWhenTheCheckIsOffOrNoReceiverIsConnected)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CKDGYDebugDialog.h"
+#include "frame_children.h"
 #include "gysim.h"
 #include "kdgyusb_frame.h"
 #include "scripted_dialogs.h"
@@ -155,49 +156,10 @@ protected:
         ASSERT_TRUE(gysim::AddReceiver(config));
     }
 
-    // FindWindow does not look into top-level children such as the list
-    // manager's hidden frame and the debug dialog, so look at the children.
-    static wxWindow* Child(KDGYUSB_frame* frame, int id)
-    {
-        for (wxWindow* child : frame->GetChildren())
-            if (child->GetId() == id)
-                return child;
-        return nullptr;
-    }
-
-    static wxkdUSBConnection* LinkWindow(KDGYUSB_frame* frame)
-    {
-        return wxDynamicCast(Child(frame, ID_USB_CONNECTION), wxkdUSBConnection);
-    }
-
-    static wxkdGYUSBList* List(KDGYUSB_frame* frame)
-    {
-        return dynamic_cast<wxkdGYUSBList*>(Child(frame, ID_USB_LIST));
-    }
-
-    static void Deliver(wxWindow* owner, int timerId)
-    {
-        wxTimer timer(owner, timerId);
-        wxTimerEvent event(timer);
-        owner->ProcessWindowEvent(event);
-    }
-
-    // Runs the list manager's refresh to its end: a list tick, then a tick of
-    // its probe link, which brings the receiver's answer back.
-    static void FinishRefresh(KDGYUSB_frame* frame)
-    {
-        wxkdGYUSBList* list = List(frame);
-        wxWindow* probe = nullptr;
-        for (wxWindow* child : list->GetChildren())
-            if (wxDynamicCast(child, wxkdUSBConnection))
-                probe = child;
-        ASSERT_NE(probe, nullptr);
-        for (int tick = 0; tick < 200 && list->IsRefreshing(); ++tick) {
-            Deliver(list, wxkdGYUSBList::ID_REFRESH_TIMER);
-            Deliver(probe, wxkdUSBConnection::ID_USB_TIMER);
-        }
-        EXPECT_FALSE(list->IsRefreshing());
-    }
-
+    static wxWindow* Child(KDGYUSB_frame* frame, int id) { return FrameChild(frame, id); }
+    static wxkdUSBConnection* LinkWindow(KDGYUSB_frame* frame) { return FrameLinkWindow(frame); }
+    static wxkdGYUSBList* List(KDGYUSB_frame* frame) { return FrameList(frame); }
+    static void Deliver(wxWindow* owner, int timerId) { DeliverTimer(owner, timerId); }
+    static void FinishRefresh(KDGYUSB_frame* frame) { FinishListRefresh(FrameList(frame)); }
     static void Tick(KDGYUSB_frame* frame) { Deliver(frame, ID_TICK_TIMER); }
 };

@@ -318,7 +318,7 @@ TEST_F(MainWindowTest, ToolbarHasItsEightToolsWithPicturesAndHelp)
     KDGYUSB_frame* frame = Open();
     wxToolBar* toolBar = frame->GetToolBar();
     ASSERT_NE(toolBar, nullptr);
-    ASSERT_EQ(toolBar->GetToolsCount(), std::size(tools));
+    ASSERT_EQ(toolBar->GetToolsCount(), std::size(tools) + 7) << "six separators and the receiver box follow";
     EXPECT_EQ(toolBar->GetToolBitmapSize(), wxSize(32, 32));
     for (size_t i = 0; i < std::size(tools); ++i) {
         const wxToolBarToolBase* tool = toolBar->GetToolByPos(i);
@@ -547,6 +547,7 @@ TEST_F(MainWindowReceiverTest, ResetAllClosesTheMainReceiverAndProbesAgain)
     KDGYUSB_frame* frame = Open();
     FinishRefresh(frame);
     UsbLink& link = LinkWindow(frame)->Link();
+    link.Disconnect();
     ASSERT_TRUE(link.Connect("sim:2"));
 
     wxCommandEvent resetAll(wxEVT_MENU, ID_RESET_ALL);

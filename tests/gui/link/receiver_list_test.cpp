@@ -2,6 +2,7 @@
 
 #include <wx/frame.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -269,6 +270,22 @@ TEST_F(ReceiverListTest, ALateAliveAnswerIsIgnored)
     ASSERT_EQ(list->Entries().size(), 1u);
     EXPECT_EQ(list->Entries()[0].FirmwareMajor(), 1);
     EXPECT_EQ(gysim::SentReports("rx").size(), 2u) << "ping and one name request";
+}
+
+TEST_F(ReceiverListTest, AReceiverThatRefusesTheOpenIsDroppedAndToldWithItsError)
+{
+    AddReceiver("rx-1", "First", gysim::kAccessDenied);
+    AddReceiver("rx-2", "Second");
+    AddReceiver("rx-3", "Third", gysim::kSilent);
+    RunRefresh(true, false);
+    EXPECT_EQ(ListedNames(), std::vector<std::string>{"Second"});
+    ASSERT_EQ(list->OpenFailures().size(), 1u) << "a silent receiver opened fine";
+    EXPECT_EQ(list->OpenFailures()[0].path, "rx-1");
+    EXPECT_EQ(list->OpenFailures()[0].error, EACCES);
+
+    ASSERT_TRUE(gysim::SetFaults("rx-1", gysim::kNoFault));
+    RunRefresh(true, false);
+    EXPECT_TRUE(list->OpenFailures().empty());
 }
 
 // Enumerating, the last NextDevice and Terminate take a tick each; a receiver

@@ -1,6 +1,7 @@
 // Receivers that misbehave on demand, and the text that sets receivers up.
 #include "sim_fixture.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 
@@ -65,10 +66,33 @@ TEST_F(SimFaults, ShortReportsCutEveryInputReport) {
   EXPECT_EQ(TextAt(answer, 1), "A long enough n");
 }
 
+TEST_F(SimFaults, AccessDeniedIsListedButRefusesTheOpenWithEacces) {
+  gysim::ReceiverConfig config;
+  config.path = "sim:1";
+  config.faults = gysim::kAccessDenied;
+  ASSERT_TRUE(gysim::AddReceiver(config));
+  hid_device_info* list = hid_enumerate(0x04D8, 0xF66F);
+  ASSERT_NE(list, nullptr);
+  EXPECT_STREQ(list->path, "sim:1");
+  hid_free_enumeration(list);
+
+  errno = 0;
+  EXPECT_EQ(hid_open_path("sim:1"), nullptr);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_NE(std::wstring(hid_error(nullptr)).find(L"Permission denied"), std::wstring::npos);
+
+  errno = 0;
+  EXPECT_EQ(hid_open_path("sim:absent"), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+
+  ASSERT_TRUE(gysim::SetFaults("sim:1", gysim::kNoFault));
+  EXPECT_NE(Open("sim:1"), nullptr);
+}
+
 TEST_F(SimConfiguration, TextSetsUpReceivers) {
   std::string error;
   ASSERT_TRUE(gysim::ConfigureFromText(
-      "name=Stage Left,fw=1.2,newfw=1.3;\n# a spare\nname=Spare, fw=2.10, faults=silent+short, ring=on, rate=200, "
+      "name=Stage Left,fw=1.2,newfw=1.3;\n# a spare\nname=Spare, fw=2.10, faults=silent+short+denied, ring=on, rate=200, "
       "path=usb:9, serial=X9",
       &error))
       << error;
@@ -83,7 +107,7 @@ TEST_F(SimConfiguration, TextSetsUpReceivers) {
   ASSERT_TRUE(spare.has_value());
   EXPECT_EQ(spare->name, "Spare");
   EXPECT_EQ(spare->firmwareMinor, 10);
-  EXPECT_EQ(spare->faults, gysim::kSilent | gysim::kShortReports);
+  EXPECT_EQ(spare->faults, gysim::kSilent | gysim::kShortReports | gysim::kAccessDenied);
   EXPECT_TRUE(spare->ringOn);
   EXPECT_EQ(spare->monitorRate, 200);
   hid_device_info* list = hid_enumerate(0x04D8, 0xF66F);

@@ -1,0 +1,601 @@
+// The main window talking to simulated receivers under Xvfb: its tick, the
+// list manager and the link window are driven by delivering their timer
+// events, the scripted dialogs answer every question, and the simulated
+// receiver tells what it was sent.
+#include "CKDGYDebugDialog.h"
+#include "KDGYInfo_Control.h"
+#include "frame_children.h"
+#include "gysim.h"
+#include "kdgyusb_frame.h"
+#include "scripted_dialogs.h"
+#include "wxkdGYUSBList.h"
+#include "wxkdUSBConnection.h"
+
+#include <wx/app.h>
+#include <wx/choice.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/progdlg.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+class KDGYUSBFrameTestAccess {
+public:
+    static Preset& PresetOf(KDGYUSB_frame& frame) { return frame.m_preset; }
+    static ReceiverEntry& CurrentOf(KDGYUSB_frame& frame) { return frame.m_current; }
+    static int& NoResponseCountOf(KDGYUSB_frame& frame) { return frame.m_noResponseCount; }
+    static int MonitorOf(KDGYUSB_frame& frame) { return frame.m_monitor; }
+    static wxProgressDialog* EraseProgressOf(KDGYUSB_frame& frame) { return frame.m_eraseProgress; }
+    static KDGYInfo_Control* InfoControlOf(KDGYUSB_frame& frame) { return frame.m_infoControl; }
+};
+
+namespace {
+
+using Access = KDGYUSBFrameTestAccess;
+using Bytes = std::vector<std::uint8_t>;
+
+const wxString kResources = GY_RESOURCES_DIR;
+const std::string kPath = "sim:1";
+
+class ConversationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gysim::Reset();
+        gysim::UseManualClock();
+        char pattern[] = "/tmp/gy_conversation_XXXXXX";
+        m_folder = mkdtemp(pattern);
+        m_previousFolder = wxGetCwd();
+        ASSERT_TRUE(wxSetWorkingDirectory(m_folder));
+        wxFileName::Mkdir(m_folder + "/kdlibrary/presets", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        wxFileName::Mkdir(m_folder + "/kdlibrary/gyupdates", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        wxFileConfig settings(wxEmptyString, wxEmptyString, m_folder + "/gyusb.ini", wxEmptyString,
+                              wxCONFIG_USE_LOCAL_FILE);
+        settings.Write("/GENERAL/LastPresetFileName", "gig.gys");
+    }
+
+    void TearDown() override
+    {
+        if (m_frame && !wxTheApp->IsScheduledForDestruction(m_frame))
+            m_frame->Destroy();
+        wxTheApp->ProcessIdle();
+        wxSetWorkingDirectory(m_previousFolder);
+        wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE);
+        gysim::Reset();
+    }
+
+    static void Plug(const std::string& path, const std::string& name, unsigned faults = gysim::kNoFault)
+    {
+        gysim::ReceiverConfig config;
+        config.path = path;
+        config.name = name;
+        config.faults = faults;
+        ASSERT_TRUE(gysim::AddReceiver(config));
+    }
+
+    KDGYUSB_frame& Open()
+    {
+        m_frame = new KDGYUSB_frame(nullptr, wxID_ANY, "Kordane Gyrot USB", kResources);
+        return *m_frame;
+    }
+
+    // One receiver named "Stage Left", connected by the start-up refresh, with
+    // the question of the first tick answered No and the traffic so far forgotten.
+    KDGYUSB_frame& OpenConnected(const std::string& name = "Stage Left")
+    {
+        Plug(kPath, name);
+        Open();
+        FinishRefresh();
+        EXPECT_TRUE(Link().IsConnected());
+        Tick();
+        m_dialogs->ClearRecords();
+        gysim::ClearSentReports(kPath);
+        return *m_frame;
+    }
+
+    wxWindow* Child(int id) const { return FrameChild(m_frame, id); }
+    wxkdUSBConnection* LinkWindow() const { return FrameLinkWindow(m_frame); }
+    UsbLink& Link() const { return LinkWindow()->Link(); }
+    wxkdGYUSBList* List() const { return FrameList(m_frame); }
+    void FinishRefresh() { FinishListRefresh(List()); }
+
+    // One 200 ms tick of the main window, then one poll of its link, which
+    // writes what the tick sent and hands in what the receiver answered.
+    void Tick()
+    {
+        DeliverTimer(m_frame, ID_TICK_TIMER);
+        Poll();
+    }
+
+    void Poll() { DeliverTimer(LinkWindow(), wxkdUSBConnection::ID_USB_TIMER); }
+
+    void Command(int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        m_frame->ProcessWindowEvent(command);
+    }
+
+    void SwitchAutoConnectOff()
+    {
+        m_frame->GetMenuBar()->Check(ID_AUTOCONNECT, false);
+        Command(ID_AUTOCONNECT);
+    }
+
+    // A report as the link window delivers it.
+    void Receive(TopMessage topMessage, Bytes bytes)
+    {
+        bytes.resize(39, 0);
+        wxkdUSBEvent event(wxEVT_USB_REPORT, 0);
+        event.SetTopMessage(static_cast<int>(topMessage));
+        event.SetReport(bytes);
+        event.SetEventObject(LinkWindow());
+        LinkWindow()->ProcessWindowEvent(event);
+    }
+
+    // The codes (byte 1) of what the receiver was sent, oldest first.
+    static std::vector<int> SentCodes()
+    {
+        std::vector<int> codes;
+        for (const gysim::Report& report : gysim::SentReports(kPath))
+            codes.push_back(report[1]);
+        return codes;
+    }
+
+    static std::vector<gysim::Report> SentWithCode(int code)
+    {
+        std::vector<gysim::Report> reports;
+        for (const gysim::Report& report : gysim::SentReports(kPath))
+            if (report[1] == code)
+                reports.push_back(report);
+        return reports;
+    }
+
+    std::vector<ScriptedDialogs::Record> RecordsCaptioned(const wxString& caption)
+    {
+        std::vector<ScriptedDialogs::Record> records;
+        for (const ScriptedDialogs::Record& record : m_dialogs->Records())
+            if (record.caption == caption)
+                records.push_back(record);
+        return records;
+    }
+
+    wxString DebugLog() const
+    {
+        auto* text = wxDynamicCast(Child(ID_DEBUG_DIALOG)->FindWindow(CKDGYDebugDialog::ID_LOG_TEXT), wxTextCtrl);
+        return text ? text->GetValue() : wxString();
+    }
+
+    wxString m_folder;
+    wxString m_previousFolder;
+    ScopedScriptedDialogs m_dialogs;
+    KDGYUSB_frame* m_frame = nullptr;
+};
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(ConversationTest, StartUpConnectsTheFirstReceiverAndTheFirstTickOffersThePreset)
+{
+    Plug(kPath, "Stage Left");
+    KDGYUSB_frame& frame = Open();
+    KDGYInfo_Control* box = Access::InfoControlOf(frame);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->FindWindow(KDGYInfo_Control::ID_SCAN_BUTTON)->IsEnabled())
+        << "the start-up refresh leaves the box usable";
+    FinishRefresh();
+    ASSERT_TRUE(Link().IsConnected());
+    auto* rows = wxDynamicCast(box->FindWindow(KDGYInfo_Control::ID_LIST), wxChoice);
+    EXPECT_EQ(rows->GetString(1), "Gyrot USB - Stage Left");
+    EXPECT_EQ(rows->GetSelection(), 1);
+
+    m_dialogs->ClearRecords();
+    m_dialogs->AnswerMessage(wxYES);
+    testing::internal::CaptureStdout();
+    Tick();
+    const std::string printed = testing::internal::GetCapturedStdout();
+
+    const auto& records = m_dialogs->Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].caption, "Download preset?");
+    EXPECT_EQ(records[0].text, "Gyrot USB : Stage Left was just connected\n\n"
+                               "Do you want to download the latest preset file:\ngig.gys?");
+    EXPECT_EQ(records[0].style, wxYES_NO | wxICON_QUESTION);
+    EXPECT_EQ(records[1].text, "No default preset found to download.");
+    EXPECT_NE(printed.find("Loading latest preset..."), std::string::npos);
+    EXPECT_EQ(frame.GetMenuBar()->GetLabel(ID_CONNECT), "&Disconnect");
+    EXPECT_EQ(box->FindWindow(KDGYInfo_Control::ID_STATUS_TEXT)->GetLabel(), "Connected");
+
+    Tick();
+    EXPECT_EQ(m_dialogs->Records().size(), 2u) << "asked once per connection";
+}
+
+TEST_F(ConversationTest, TitleNamesTheConnectedReceiverOrUnnamedOrNone)
+{
+    Plug(kPath, "Stage Left");
+    Plug("sim:2", "");
+    KDGYUSB_frame& frame = Open();
+    EXPECT_EQ(frame.GetTitle(), "Kordane Gyrot USB -  : gig.gys");
+    FinishRefresh();
+    EXPECT_EQ(frame.GetTitle(), "Kordane Gyrot USB - Stage Left : gig.gys");
+
+    KDGYInfo_Control* box = Access::InfoControlOf(frame);
+    auto* rows = wxDynamicCast(box->FindWindow(KDGYInfo_Control::ID_LIST), wxChoice);
+    rows->SetSelection(2);
+    wxCommandEvent choice(wxEVT_CHOICE, KDGYInfo_Control::ID_LIST);
+    choice.SetInt(2);
+    rows->ProcessWindowEvent(choice);
+    EXPECT_EQ(Access::CurrentOf(frame).key, "sim:2");
+    EXPECT_EQ(frame.GetTitle(), "Kordane Gyrot USB - unnamed : gig.gys");
+
+    SwitchAutoConnectOff();
+    Command(ID_CONNECT);
+    Tick();
+    EXPECT_EQ(frame.GetTitle(), "Kordane Gyrot USB -  : gig.gys");
+}
+
+TEST_F(ConversationTest, ASilentReceiverIsPingedFifteenTimesThenDisconnectedAndComesBack)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    ASSERT_TRUE(gysim::SetFaults(kPath, gysim::kSilent));
+
+    testing::internal::CaptureStdout();
+    for (int tick = 1; tick < 65; ++tick)
+        Tick();
+    EXPECT_TRUE(Link().IsConnected()) << "still connected after 64 silent ticks";
+    Tick();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(Link().IsConnected());
+    EXPECT_EQ(SentWithCode(0x45).size(), 15u);
+    EXPECT_EQ(Occurrences(printed, "*Sending Ping message"), 15u);
+    EXPECT_EQ(Occurrences(printed, "**Warning: disconnecting due to no response..."), 1u);
+
+    ASSERT_TRUE(gysim::SetFaults(kPath, gysim::kNoFault));
+    Tick();
+    EXPECT_TRUE(Link().IsConnected()) << "auto-connect takes the receiver back at the next tick";
+    m_dialogs->ClearRecords();
+    Tick();
+    ASSERT_EQ(m_dialogs->Records().size(), 1u);
+    EXPECT_EQ(m_dialogs->Records()[0].caption, "Download preset?");
+    EXPECT_EQ(frame.GetMenuBar()->GetLabel(ID_CONNECT), "&Disconnect");
+}
+
+TEST_F(ConversationTest, AliveAnswersKeepTheReceiverAndCarryItsFirmwareVersion)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    Access::NoResponseCountOf(frame) = 30;
+    Receive(TopMessage::Status, {0x32, 0x05, 0x00, 0x00, 0x00, 0x02, 0x07, 0x00});
+    EXPECT_EQ(Access::NoResponseCountOf(frame), 0);
+    EXPECT_EQ(Access::CurrentOf(frame).FirmwareMajor(), 2);
+    EXPECT_EQ(Access::CurrentOf(frame).FirmwareMinor(), 7);
+    EXPECT_EQ(List()->Entries()[0].FirmwareMinor(), 7) << "the list manager's entry is updated too";
+
+    ASSERT_TRUE(gysim::SetFirmwareVersion(kPath, 3, 1));
+    for (int tick = 0; tick < 120; ++tick)
+        Tick();
+    EXPECT_TRUE(Link().IsConnected()) << "an answering receiver is never given up";
+    EXPECT_GE(SentWithCode(0x45).size(), 2u);
+    EXPECT_EQ(Access::CurrentOf(frame).FirmwareMajor(), 3);
+}
+
+TEST_F(ConversationTest, NameAnswersRenameTheCurrentReceiverInListBoxAndTitle)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    Receive(TopMessage::Status, {0x47, 0x41, 0x0A, 0x42, 0x00, 0x43});
+    EXPECT_EQ(Access::CurrentOf(frame).friendlyName, "AB");
+    EXPECT_EQ(List()->Entries()[0].friendlyName, "AB");
+    auto* rows = wxDynamicCast(Access::InfoControlOf(frame)->FindWindow(KDGYInfo_Control::ID_LIST), wxChoice);
+    EXPECT_EQ(rows->GetString(1), "Gyrot USB - AB");
+    EXPECT_EQ(frame.GetTitle(), "Kordane Gyrot USB - AB : gig.gys");
+
+    Receive(TopMessage::Status, {0x4A, 'G', 'i', 'g', 0});
+    EXPECT_EQ(Access::CurrentOf(frame).friendlyName, "Gig");
+    EXPECT_EQ(List()->Entries()[0].friendlyName, "AB") << "a preset name is not the receiver's";
+}
+
+TEST_F(ConversationTest, ReportsWithoutACaseArePrintedAndChangeNothing)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    const Preset before = Access::PresetOf(frame);
+    testing::internal::CaptureStdout();
+    Receive(TopMessage::Command, {0xC3, 0x02, 0x0A, 0x01, 0x02, 0x03});
+    Receive(TopMessage::Command, {0xC3, 0x03, 0x00});
+    Receive(TopMessage::Command, {0xD0, 0x01, 0x00});
+    Receive(TopMessage::Status, {0x21, 0x01});
+    Receive(static_cast<TopMessage>(5), {0x32});
+    const std::string printed = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(Access::PresetOf(frame), before);
+    EXPECT_EQ(Occurrences(printed, " Asked to decode module type: 3. No idea how to do that."), 1u);
+    EXPECT_EQ(Occurrences(printed, "error: no idea what to do with this command: 0xd0"), 1u);
+    EXPECT_EQ(Occurrences(printed, "#### Unknown status event 0x21"), 1u);
+    EXPECT_EQ(Occurrences(printed, " TopMessage: 5"), 1u);
+    EXPECT_TRUE(gysim::SentReports(kPath).empty());
+}
+
+TEST_F(ConversationTest, AReceivedProcessModuleIsTakenUnmodifiedAndMonitoringResent)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    Receive(TopMessage::Command, {0xC3, 0x01, 0x02, 0x01, 0x02, 0x01, 0x40, 0x03, 0x04});
+    const ModuleProcess* process = Access::PresetOf(frame).GetProcess(2);
+    EXPECT_EQ(process->GetInput(), 2);
+    EXPECT_EQ(process->GetCalibration(), 0x40);
+    EXPECT_EQ(Access::PresetOf(frame).IsModified(), 0);
+    EXPECT_EQ(frame.GetTitle(), "Kordane Gyrot USB - Stage Left : gig.gys");
+
+    Poll();
+    EXPECT_EQ(SentCodes(), (std::vector<int>{0xB1, 0xB2, 0xB3}));
+    for (const gysim::Report& report : gysim::SentReports(kPath))
+        EXPECT_EQ(report[2], 1) << "monitoring is on";
+    const auto state = gysim::State(kPath);
+    EXPECT_TRUE(state->monitor[0] && state->monitor[1] && state->monitor[2]);
+}
+
+TEST_F(ConversationTest, BurnSendsEveryModuleThenTheSlotAndItsLabel)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    m_dialogs->AnswerChoice(1);
+    Command(ID_BURN);
+    ASSERT_EQ(m_dialogs->Records().size(), 1u);
+    const ScriptedDialogs::Record& choice = m_dialogs->Records()[0];
+    EXPECT_EQ(choice.caption, "Burn Preset Dialog");
+    EXPECT_EQ(choice.text, "Please select a memory slot to burn the current preset into:");
+    ASSERT_EQ(choice.choices.size(), 128u);
+    EXPECT_EQ(choice.choices[1], "Slot 2 - MIDI PC 2");
+    EXPECT_EQ(choice.parent, &frame);
+
+    Poll();
+    std::vector<int> expected = {0xB1, 0xB2, 0xB3};
+    expected.insert(expected.end(), 16, 0xC2);
+    expected.push_back(0xAF);
+    EXPECT_EQ(SentCodes(), expected);
+    const gysim::Report burn = SentWithCode(0xAF).at(0);
+    const std::string label = "Slot 1, gig.gys";
+    EXPECT_EQ(burn[2], 0x01);
+    EXPECT_EQ(std::string(burn.begin() + 3, burn.begin() + 3 + label.size()), label);
+    EXPECT_EQ(gysim::State(kPath)->slots.at(1).label, label);
+
+    Poll();
+    EXPECT_TRUE(RecordsCaptioned("Success").empty()) << "not from inside the report handler";
+    wxTheApp->ProcessPendingEvents();
+    const auto success = RecordsCaptioned("Success");
+    ASSERT_EQ(success.size(), 1u);
+    EXPECT_EQ(success[0].text, "Burn to memory slot successful!");
+    EXPECT_EQ(success[0].style, wxOK | wxICON_INFORMATION);
+
+    gysim::ClearSentReports(kPath);
+    Command(ID_BURN);
+    Poll();
+    EXPECT_TRUE(SentWithCode(0xAF).empty()) << "a cancelled choice burns nothing";
+}
+
+TEST_F(ConversationTest, RenameSendsAtMost32BytesAndTheRingRefusalComesAfterTheHandler)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    const std::string forty = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
+    m_dialogs->AnswerText(wxString(forty));
+    Command(ID_RENAME_RECEIVER);
+    ASSERT_EQ(m_dialogs->Records().size(), 1u);
+    EXPECT_EQ(m_dialogs->Records()[0].caption, "Rename Gyrot USB Stick");
+    EXPECT_EQ(m_dialogs->Records()[0].text, "Please enter a new name for this stick\nCurrent Name: Stage Left");
+    EXPECT_EQ(m_dialogs->Records()[0].value, "");
+
+    Poll();
+    EXPECT_EQ(SentCodes(), (std::vector<int>{0x46, 0x47}));
+    const gysim::Report rename = SentWithCode(0x46).at(0);
+    EXPECT_EQ(std::string(rename.begin() + 2, rename.begin() + 34), forty.substr(0, 32));
+    EXPECT_EQ(rename[34], 0) << "the 33rd byte is not sent";
+    Poll();
+    EXPECT_EQ(Access::CurrentOf(frame).friendlyName, forty.substr(0, 32));
+
+    ASSERT_TRUE(gysim::SetRingOn(kPath, true));
+    m_dialogs->AnswerText(wxString("Other"));
+    Command(ID_RENAME_RECEIVER);
+    Poll();
+    Poll();
+    EXPECT_TRUE(RecordsCaptioned("Error").empty());
+    wxTheApp->ProcessPendingEvents();
+    const auto refusal = RecordsCaptioned("Error");
+    ASSERT_EQ(refusal.size(), 1u);
+    EXPECT_EQ(refusal[0].text, "Please turn the Gyrot ring off first before renaming the USB Receiver.");
+    EXPECT_EQ(refusal[0].style, wxOK | wxICON_ERROR);
+    EXPECT_EQ(gysim::State(kPath)->name, forty.substr(0, 32));
+}
+
+TEST_F(ConversationTest, IdentifyRadioResetSendAllAndMonitorReachTheReceiver)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    Command(ID_IDENTIFY_RECEIVER);
+    Command(ID_RADIO_RESET);
+    Poll();
+    EXPECT_EQ(SentCodes(), (std::vector<int>{0xC0, 0x47, 0xAB}));
+    EXPECT_EQ(gysim::State(kPath)->ledTests, 1);
+    EXPECT_EQ(gysim::State(kPath)->radioResets, 1);
+
+    gysim::ClearSentReports(kPath);
+    Command(ID_SEND_ALL);
+    Poll();
+    const auto modules = SentWithCode(0xC2);
+    ASSERT_EQ(modules.size(), 16u);
+    for (std::size_t k = 0; k < modules.size(); ++k) {
+        EXPECT_EQ(modules[k][2], k < 6 ? 1 : 2) << k;
+        EXPECT_EQ(modules[k][3], k < 6 ? k : k - 6) << k;
+    }
+    const wxString log = DebugLog();
+    EXPECT_TRUE(log.Contains("Sending update for ALL modules\nProcess Send from Module 0 (6 bytes)...OK\n")) << log;
+    EXPECT_TRUE(log.Contains(" Midi Send from Module 9 (")) << log;
+    EXPECT_EQ(log.Freq('\n'), 17);
+
+    gysim::ClearSentReports(kPath);
+    Command(ID_MONITOR);
+    EXPECT_EQ(Access::MonitorOf(frame), 0);
+    EXPECT_FALSE(frame.GetMenuBar()->IsChecked(ID_MONITOR));
+    Command(ID_MONITOR);
+    EXPECT_EQ(Access::MonitorOf(frame), 1);
+    EXPECT_TRUE(frame.GetMenuBar()->IsChecked(ID_MONITOR));
+    Poll();
+    std::vector<std::pair<int, int>> switches;
+    for (const gysim::Report& report : gysim::SentReports(kPath))
+        switches.emplace_back(report[1], report[2]);
+    EXPECT_EQ(switches, (std::vector<std::pair<int, int>>{
+                            {0xB1, 0}, {0xB2, 0}, {0xB3, 0}, {0xB1, 1}, {0xB2, 1}, {0xB3, 1}}));
+}
+
+TEST_F(ConversationTest, ReceiverCommandsDoNothingWithoutAReceiver)
+{
+    Open();
+    Tick();
+    m_dialogs->ClearRecords();
+    m_dialogs->AnswerMessage(wxYES);
+    for (int id : {ID_BURN, ID_RENAME_RECEIVER, ID_IDENTIFY_RECEIVER, ID_RADIO_RESET, ID_SEND_ALL,
+                   ID_ERASE_PRESET_MEMORY})
+        Command(id);
+    ASSERT_EQ(m_dialogs->Records().size(), 1u) << "only the erase question is asked";
+    EXPECT_EQ(m_dialogs->Records()[0].caption, "Erase all confirmation");
+    EXPECT_EQ(Access::EraseProgressOf(*m_frame), nullptr);
+    EXPECT_EQ(DebugLog(), "");
+}
+
+TEST_F(ConversationTest, ConnectCommandDisconnectsAndConnectsTheCurrentReceiver)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    SwitchAutoConnectOff();
+    Command(ID_CONNECT);
+    EXPECT_FALSE(Link().IsConnected());
+    EXPECT_EQ(frame.GetMenuBar()->GetLabel(ID_CONNECT), "&Disconnect") << "labels follow at the next tick";
+    Tick();
+    EXPECT_EQ(frame.GetMenuBar()->GetLabel(ID_CONNECT), "&Connect");
+    Tick();
+    EXPECT_FALSE(Link().IsConnected()) << "auto-connect is off";
+
+    Command(ID_CONNECT);
+    EXPECT_TRUE(Link().IsConnected());
+    Tick();
+    EXPECT_EQ(frame.GetMenuBar()->GetLabel(ID_CONNECT), "&Disconnect");
+    ASSERT_EQ(RecordsCaptioned("Download preset?").size(), 1u);
+}
+
+TEST_F(ConversationTest, EraseAllShowsProgressUntilTheReceiverConfirms)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    m_dialogs->AnswerMessage(wxNO);
+    Command(ID_ERASE_PRESET_MEMORY);
+    Poll();
+    EXPECT_TRUE(SentCodes().empty());
+
+    m_dialogs->ClearRecords();
+    m_dialogs->AnswerMessage(wxYES);
+    Command(ID_ERASE_PRESET_MEMORY);
+    ASSERT_EQ(m_dialogs->Records().size(), 1u);
+    EXPECT_EQ(m_dialogs->Records()[0].text,
+              "This action will erase ALL presets from the Gyrot USB stick, do you want to proceed?");
+    EXPECT_EQ(m_dialogs->Records()[0].style, wxYES_NO | wxICON_QUESTION | wxCENTRE);
+    wxProgressDialog* progress = Access::EraseProgressOf(frame);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->GetTitle(), "Erase All Command");
+    EXPECT_EQ(progress->GetMessage(), "Erase All in progress, please wait...");
+    Poll();
+    EXPECT_EQ(SentCodes(), std::vector<int>{0x4C});
+
+    Tick();
+    EXPECT_NE(Access::EraseProgressOf(frame), nullptr);
+    gysim::AdvanceClock(gysim::kEraseAllDelayMs);
+    Poll();
+    EXPECT_EQ(Access::EraseProgressOf(frame), nullptr);
+    Tick();
+    EXPECT_EQ(m_dialogs->Records().size(), 1u) << "a confirmed erase needs no message";
+}
+
+TEST_F(ConversationTest, EraseProgressEndsWhenTheReceiverGoesAwayOrNeverConfirms)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    m_dialogs->AnswerMessage(wxYES);
+    Command(ID_ERASE_PRESET_MEMORY);
+    Poll();
+    ASSERT_TRUE(gysim::Unplug(kPath));
+    for (int tick = 0; tick < 64; ++tick)
+        Tick();
+    EXPECT_NE(Access::EraseProgressOf(frame), nullptr);
+    Tick();
+    EXPECT_FALSE(Link().IsConnected());
+    EXPECT_EQ(Access::EraseProgressOf(frame), nullptr);
+    auto warnings = RecordsCaptioned("Warning");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].text.Contains("disconnected before it confirmed")) << warnings[0].text;
+
+    ASSERT_TRUE(gysim::Replug(kPath));
+    Tick();
+    Tick();
+    ASSERT_TRUE(Link().IsConnected());
+    m_dialogs->ClearRecords();
+    m_dialogs->AnswerMessage(wxYES);
+    Command(ID_ERASE_PRESET_MEMORY);
+    for (int tick = 0; tick < 99; ++tick)
+        Tick();
+    EXPECT_NE(Access::EraseProgressOf(frame), nullptr) << "the clock stands still: no confirmation yet";
+    Tick();
+    EXPECT_EQ(Access::EraseProgressOf(frame), nullptr);
+    EXPECT_TRUE(Link().IsConnected()) << "the receiver answered its pings all along";
+    warnings = RecordsCaptioned("Warning");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].text.Contains("did not confirm")) << warnings[0].text;
+}
+
+TEST_F(ConversationTest, AReceiverThisUserMayNotOpenIsExplainedOncePerRun)
+{
+    Plug(kPath, "Stage Left", gysim::kAccessDenied);
+    KDGYUSB_frame& frame = Open();
+    m_dialogs->ClearRecords();
+    FinishRefresh();
+    auto warnings = RecordsCaptioned("Warning");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].style, wxOK | wxICON_WARNING);
+    for (const char* part : {"sim:1", "access to it was refused", "/70-gyusb-receiver.rules /etc/udev/rules.d/",
+                             "sudo udevadm control --reload", "sudo udevadm trigger", "plug the receiver in again"})
+        EXPECT_TRUE(warnings[0].text.Contains(part)) << part;
+
+    Command(ID_RESET_ALL);
+    FinishRefresh();
+    Tick();
+    EXPECT_EQ(RecordsCaptioned("Warning").size(), 1u);
+    EXPECT_FALSE(Link().IsConnected());
+    EXPECT_EQ(Access::InfoControlOf(frame)->FindWindow(KDGYInfo_Control::ID_STATUS_TEXT)->GetLabel(),
+              "Disconnected");
+}
+
+TEST_F(ConversationTest, TheReceiverBoxIsOnTheToolbarAndTheListIsRefreshedEveryHundredTicks)
+{
+    Plug(kPath, "Stage Left");
+    KDGYUSB_frame& frame = Open();
+    FinishRefresh();
+    wxToolBar* toolBar = frame.GetToolBar();
+    ASSERT_EQ(toolBar->GetToolsCount(), 15u);
+    for (int position = 8; position < 14; ++position)
+        EXPECT_TRUE(toolBar->GetToolByPos(position)->IsSeparator()) << position;
+    const wxToolBarToolBase* last = toolBar->GetToolByPos(14);
+    ASSERT_TRUE(last->IsControl());
+    EXPECT_EQ(last->GetControl(), Access::InfoControlOf(frame));
+
+    for (int tick = 1; tick < 100; ++tick)
+        Tick();
+    EXPECT_FALSE(List()->IsRefreshing());
+    Tick();
+    EXPECT_TRUE(List()->IsRefreshing());
+    EXPECT_TRUE(Access::InfoControlOf(frame)->FindWindow(KDGYInfo_Control::ID_SCAN_BUTTON)->IsEnabled());
+    EXPECT_TRUE(Link().IsConnected()) << "the periodic refresh keeps the main receiver";
+    FinishRefresh();
+    EXPECT_EQ(List()->GetCurrentIndex(), 0);
+}
+
+} // namespace
