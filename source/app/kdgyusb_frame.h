@@ -2,7 +2,7 @@
 // toolbar and the editor area, and assembles the parts that edit the preset and
 // talk to the receiver. Its implementation is split by concern:
 //   kdgyusb_frame.cpp            construction, settings, layout, title, relayout, resize rule, closing
-//   kdgyusb_frame_menus.cpp      menu bar, toolbar, vOnMenu and the Help commands
+//   kdgyusb_frame_menus.cpp      menu bar, toolbar, vOnMenu, the Help and View commands
 //   kdgyusb_frame_receiver.cpp   the receiver links, the tick, list events and the connection
 //                                state shown in menus and tools
 //   kdgyusb_frame_developer.cpp  the developer menu
@@ -22,11 +22,16 @@
 #include <vector>
 
 class CKDGYDebugDialog;
+class KDGYMIDI_Panel;
+class KDGYProcess_Panel;
+class wxGYpanel_axis;
 class wxkdGYUSBList;
 class wxkdUSBConnection;
 class wxMenu;
 class wxMenuBar;
+class wxPanel;
 class wxScrolledWindow;
+class wxSizer;
 
 // Ids of the main window's children, menu items and tools; a menu item and a
 // tool with the same id run the same command.
@@ -92,6 +97,11 @@ private:
     void vSetWindowIcon();
     void vApplyResizeRule();
     void vBuildEditorArea();
+    wxPanel* NewPanelWrapper(wxSizer* column, int flags);
+    wxSizer* BuildAxisColumn();
+    wxSizer* BuildProcessColumn();
+    wxSizer* BuildMidiColumn();
+    void vBindPanelEvents();
     void vFitWindow();
     void vCreateRecentFiles(wxMenu* recentMenu);
     void vCreateMenuBar();
@@ -103,6 +113,7 @@ private:
     void vCreateDebugDialog();
     void vStartReceiverConversation();
     void vOnTick(wxTimerEvent& event);
+    void vOnModuleChanged(wxCommandEvent& event);
     void vOnListEvent(wxCommandEvent& event);
     void vResetAll();
     void vToggleDebugDialog();
@@ -110,10 +121,15 @@ private:
     void vOnClose(wxCloseEvent& event);
     void vOnExit(wxCommandEvent& event);
     void vOnMenu(wxCommandEvent& event);
+    void vCollapseModules();
+    void vExpandEnabledModules();
 
     friend class KDGYUSBFrameTestAccess;
 
     wxString m_resourcesFolder;
+    std::vector<wxGYpanel_axis*> m_axisPanels;
+    std::vector<KDGYProcess_Panel*> m_processPanels;
+    std::vector<KDGYMIDI_Panel*> m_midiPanels;
     Preset m_preset;
     std::unique_ptr<wxFileHistory> m_fileHistory;
     int m_soloIndex = -1;

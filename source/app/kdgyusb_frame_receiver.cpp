@@ -86,3 +86,11 @@ void KDGYUSB_frame::vUpdateMonitorTool()
     GetToolBar()->SetToolNormalBitmap(ID_MONITOR, m_monitor ? m_bmpMonitorOn : m_bmpMonitorOff);
     GetMenuBar()->Check(ID_MONITOR, m_monitor != 0);
 }
+
+// Every edit made in a panel marks the preset as changed and shows it in the
+// title.
+void KDGYUSB_frame::vOnModuleChanged(wxCommandEvent&)
+{
+    m_preset.SetModified(1);
+    vUpdateTitle();
+}
