@@ -6,6 +6,7 @@
 #include "kdgyusb_frame.h"
 #include "scripted_dialogs.h"
 #include "widget_test_support.h"
+#include "wxkd_choice.h"
 #include "wxgypanel_axis.h"
 
 #include <wx/app.h>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 class KDGYUSBFrameTestAccess {
 public:
@@ -272,6 +274,80 @@ TEST_F(EditorAreaTest, TheAreaScrollsDownToTheLastMidiPanel)
     const wxRect shown = RectInEditor(last, m_editor);
     EXPECT_GE(shown.y, 0);
     EXPECT_LE(shown.GetBottom(), area->GetClientSize().y);
+}
+
+// The light blue tile of the painted panels, told apart from the system's grey
+// by its blue.
+::testing::AssertionResult IsTile(const wxImage& picture, const wxPoint& at)
+{
+    const int r = picture.GetRed(at.x, at.y);
+    const int g = picture.GetGreen(at.x, at.y);
+    const int b = picture.GetBlue(at.x, at.y);
+    if (b > r + 6 && b > g && r > 200)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << at.x << "," << at.y << ") is (" << r << "," << g << "," << b << ")";
+}
+
+void SaveArtefact(const wxImage& picture, const std::string& name)
+{
+    if (const char* folder = std::getenv("GY_TEST_ARTIFACTS")) {
+        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+        picture.SaveFile(wxString(folder) + "/" + name, wxBITMAP_TYPE_PNG);
+    }
+}
+
+// The picture of the editor in the README comes from here: a trigger and a
+// continuous message layout side by side, with live values in the gauges.
+TEST_F(EditorAreaTest, LabelsAndChoicesSitOnThePaintedPanelsOfAWhiteArea)
+{
+    ShowFrame();
+    const auto& midis = Access::MidiPanelsOf(*m_frame);
+    KDGYMIDI_Panel* trigger = midis[1];
+    wxCommandEvent pickTriggerSingle(wxEVT_MENU, wxKDChoice::MenuId(1));
+    trigger->FindWindow(KDGYMIDI_Panel::ID_MODE)->GetEventHandler()->ProcessEvent(pickTriggerSingle);
+    trigger->vSetExpanded(true, true);
+    midis[2]->vSetExpanded(false, true);
+    Access::ProcessPanelsOf(*m_frame)[1]->vSetExpanded(true, true);
+
+    const int live[] = {182, 64, 120};
+    for (size_t i = 0; i < 3; ++i) {
+        Access::AxisPanelsOf(*m_frame)[i]->vSetMonitor(true);
+        Access::AxisPanelsOf(*m_frame)[i]->vShowValue(live[i]);
+    }
+    for (KDGYProcess_Panel* panel : Access::ProcessPanelsOf(*m_frame)) {
+        panel->vSetMonitor(true);
+        panel->vShowValue(live[0], true, true);
+    }
+    for (KDGYMIDI_Panel* panel : midis) {
+        panel->vSetMonitor(true);
+        panel->vShowValue(live[1], true);
+    }
+    Settle(500);
+    EXPECT_TRUE(trigger->FindWindow(KDGYMIDI_Panel::ID_TRIGGER_LAYOUT)->IsShown());
+    EXPECT_TRUE(midis[0]->FindWindow(KDGYMIDI_Panel::ID_CONTINUOUS_LAYOUT)->IsShown());
+
+    const wxImage window = ScreenPixels(m_frame);
+    ASSERT_TRUE(window.IsOk());
+    SaveArtefact(window, "editor-panels.png");
+
+    const wxImage area = ScreenPixels(m_editor);
+    ASSERT_TRUE(area.IsOk());
+    const wxPoint belowTheAxes(100, area.GetHeight() - 20);
+    EXPECT_TRUE(PixelIs(area, belowTheAxes.x, belowTheAxes.y, *wxWHITE));
+    for (const auto& [panel, id] : {std::pair<wxWindow*, int>{trigger, KDGYMIDI_Panel::ID_THRESHOLD_VALUE},
+                                    {midis[0], KDGYMIDI_Panel::ID_CHANNEL},
+                                    {midis[0], KDGYMIDI_Panel::ID_NAME},
+                                    {Access::ProcessPanelsOf(*m_frame)[0], KDGYProcess_Panel::ID_NAME},
+                                    {Access::AxisPanelsOf(*m_frame)[0], wxGYpanel_axis::ID_NAME}}) {
+        wxWindow* control = panel->FindWindow(id);
+        // Just left of a label or spin control lies the panel it sits on.
+        const wxPoint left = m_editor->ScreenToClient(control->GetScreenPosition()) + wxPoint(-2, 4);
+        EXPECT_TRUE(IsTile(area, left)) << "left of control " << id;
+    }
+    const wxPoint label = m_editor->ScreenToClient(
+        midis[0]->FindWindow(KDGYMIDI_Panel::ID_NAME)->GetScreenPosition());
+    EXPECT_TRUE(IsTile(area, label + wxPoint(38, 1))) << "the label's own background";
 }
 
 }
