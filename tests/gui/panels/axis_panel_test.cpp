@@ -70,6 +70,7 @@ TEST_F(AxisPanelTest, AnUnchangedValueRedrawsNothing)
         ++paints;
         event.Skip();
     });
+    m_frame->Show();
     LetItPaint();
     paints = 0;
 

@@ -3,6 +3,9 @@
 #include "wxkd_bitmap_button.h"
 #include "wxkd_gauge.h"
 
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
 namespace {
 
 using M = KDGYMIDI_Panel;
@@ -227,6 +230,7 @@ TEST_F(MidiPanelTest, NoteTriggerHidesTheRampTimeAndOtherTypesShowIt)
 
 TEST_F(MidiPanelTest, ThresholdGaugeDraggedTo90WritesAndShowsIt)
 {
+    m_frame->Show();
     auto* gauge = ControlIn<wxkdGauge>(m_panel, M::ID_THRESHOLD_GAUGE);
     // On the 119-pixel bar of 0 to 255, row 77 is the value 90.
     SendMouse(gauge, wxEVT_LEFT_DOWN, 10, 77, kLeftHeld);
@@ -292,6 +296,7 @@ TEST_F(ContinuousMidiPanelTest, PitchBendRangeIsEditedInStepsOf128)
     EXPECT_EQ(m_module.GetMin(), 1280);
 
     // A click near the lower end of the band moves the second value: the minimum.
+    m_frame->Show();
     auto* gauge = ControlIn<wxkdGauge>(m_panel, M::ID_PITCHBEND_RANGE);
     SendMouse(gauge, wxEVT_LEFT_DOWN, 10, 70, kLeftHeld);
     SendMouse(gauge, wxEVT_LEFT_UP, 10, 70);
@@ -345,6 +350,28 @@ TEST_F(MidiPanelTest, ShowValueSkipsADisabledModuleOrAMissingOne)
     empty->vShowValue(50, true);
     EXPECT_EQ(ControlIn<wxkdGauge>(empty, M::ID_OUTPUT_GAUGE)->GetValue(), 30);
     EXPECT_EQ(LabelText(empty, M::ID_NAME), "--");
+}
+
+// A real pointer on the compact spin control's step buttons, which the
+// system's own spin control would have lost at the panels' sizes.
+TEST_F(MidiPanelTest, RealClicksReachTheStepButtonsOfTheCompactSpinControl)
+{
+    m_frame->Show();
+    ASSERT_TRUE(ScreenPixels(m_panel).IsOk());
+    wxUIActionSimulator user;
+    wxWindow* channel = m_panel->FindWindow(M::ID_CHANNEL);
+    const wxSize size = channel->GetSize();
+    for (const int x : {size.x - 8, size.x - 8, size.x - 25}) {
+        user.MouseMove(channel->ClientToScreen(wxPoint(x, size.y / 2)));
+        user.MouseClick();
+        for (int round = 0; round < 10; ++round) {
+            wxYield();
+            wxMilliSleep(10);
+        }
+    }
+    EXPECT_EQ(m_module.GetChannel(), 1) << "plus, plus, minus";
+    EXPECT_EQ(SpinValue(m_panel, M::ID_CHANNEL), 2);
+    EXPECT_EQ(ChangedEvents(), 3);
 }
 
 }

@@ -7,14 +7,17 @@
 #include "wxkd_knob.h"
 
 #include <cstring>
+#include <wx/frame.h>
 #include <wx/choice.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
+// The panels are built in a window that has not been shown yet, as the editor
+// builds them; a test that needs them on screen shows the window.
 void PanelTest::SetUp()
 {
-    WidgetTest::SetUp();
+    m_frame = new wxFrame(nullptr, wxID_ANY, "panel test", wxPoint(0, 0), wxSize(400, 300));
     RegisterThemeColoursAndFonts(m_theme);
     RegisterThemeBitmapFiles(m_theme, GY_RESOURCES_DIR);
 }
