@@ -80,21 +80,16 @@ void KDGYMIDI_Panel::vBuildLeftColumn(wxWindow* body)
     wxKDPanel* column = AddSubPanel(body, ID_LEFT_COLUMN, wxRect(0, 0, 90, 145));
 
     AddLabel(column, wxID_ANY, "Input", wxRect(0, 0, 80, 15));
-    auto* input = new wxKDChoice(column, ID_INPUT, wxPoint(0, 20), wxSize(80, 23));
-    input->SetFont(m_panelFont);
+    std::vector<wxString> processes;
     for (int process = 1; process <= kProcessModules; ++process)
-        input->Append(wxString::Format("Proc: %d", process));
-    input->SetSelection(0);
+        processes.push_back(wxString::Format("Proc: %d", process));
+    AddChoice(column, ID_INPUT, wxRect(0, 20, 80, 23), processes);
 
     AddLabel(column, wxID_ANY, "MIDI Channel", wxRect(0, 48, 80, 15));
     AddSpin(column, ID_CHANNEL, wxRect(0, 68, 80, 23), kFirstChannel, kLastChannel, kFirstChannel);
 
     AddLabel(column, wxID_ANY, "Mode", wxRect(0, 96, 80, 15));
-    auto* mode = new wxKDChoice(column, ID_MODE, wxPoint(0, 116), wxSize(80, 23));
-    mode->SetFont(m_panelFont);
-    for (const char* item : {"Continuous", "Trig. Single", "Trig. Double"})
-        mode->Append(item);
-    mode->SetSelection(0);
+    AddChoice(column, ID_MODE, wxRect(0, 116, 80, 23), {"Continuous", "Trig. Single", "Trig. Double"});
 }
 
 wxKDPanel* KDGYMIDI_Panel::AddLayoutPanel(wxWindow* body, int id)

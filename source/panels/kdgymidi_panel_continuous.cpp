@@ -34,11 +34,8 @@ void KDGYMIDI_Panel::vBuildContinuousLayout()
 {
     wxWindow* layout = FindWindow(ID_CONTINUOUS_LAYOUT);
     AddLabel(layout, wxID_ANY, "Message Type", wxRect(0, 0, 80, 15));
-    auto* type = new wxKDChoice(layout, ID_CONTINUOUS_TYPE, wxPoint(0, 20), wxSize(80, 23));
-    type->SetFont(m_panelFont);
-    for (const char* item : {"Controller", "Pitch Bend", "AfterTouch"})
-        type->Append(item);
-    type->SetSelection(0);
+    AddChoice(layout, ID_CONTINUOUS_TYPE, wxRect(0, 20, 80, 23),
+              {"Controller", "Pitch Bend", "AfterTouch"});
 
     for (const RangeSubPanel& sub : kRangeSubPanels) {
         wxKDPanel* panel = AddSubPanel(layout, sub.id, kSubPanelArea);

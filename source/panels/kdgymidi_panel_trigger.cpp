@@ -73,11 +73,8 @@ void KDGYMIDI_Panel::vBuildTriggerLayout()
     AddLabel(column, ID_THRESHOLD_VALUE, "---", wxRect(25, 100, 25, 15));
 
     AddLabel(column, wxID_ANY, "Message Type", wxRect(55, 0, 80, 15));
-    auto* type = new wxKDChoice(column, ID_TRIGGER_TYPE, wxPoint(55, 20), wxSize(80, 23));
-    type->SetFont(m_panelFont);
-    for (const char* item : {"Controller", "Pitch Bend", "AfterTouch", "Note"})
-        type->Append(item);
-    type->SetSelection(0);
+    AddChoice(column, ID_TRIGGER_TYPE, wxRect(55, 20, 80, 23),
+              {"Controller", "Pitch Bend", "AfterTouch", "Note"});
     AddLabel(column, ID_RAMP_TIME_LABEL, "Ramp Time", wxRect(55, 48, 80, 15));
     AddKnob(column, ID_RAMP_TIME_KNOB, wxRect(55, 63, 80, 53), 0, kMidiMax);
     AddSpin(column, ID_RAMP_TIME_SPIN, wxRect(55, 116, 80, 23), 0, kMidiMax, 0);

@@ -1,9 +1,9 @@
 #include "kdgymodule_panel.h"
 
 #include "wxkd_bitmap_button.h"
+#include "wxkd_choice.h"
 
 #include <cstdint>
-#include <wx/dcclient.h>
 
 wxBEGIN_EVENT_TABLE(KDGYModulePanel, wxPanel)
     EVT_ERASE_BACKGROUND(KDGYModulePanel::vOnEraseBackground)
@@ -17,11 +17,6 @@ const wxPoint kGaugePosition(60, 3);
 const wxSize kGaugeSize(100, 10);
 const wxRect kValueLabel(165, 0, 30, 15);
 constexpr int kGaugeInitial = 30;
-
-// Without a theme the panels show these, so that a missing colour is obvious.
-const wxColour kFallbackBackground(255, 0, 0, 200);
-const wxColour kFallbackShadow(0, 100, 100, 200);
-const wxColour kFallbackBorder(0, 0, 0, 0);
 const wxColour kKnobConstructionColour(255, 0, 0, 150);
 
 }
@@ -38,8 +33,7 @@ bool KDGYModulePanel::CreateModulePanel(wxWindow* parent, ThemeRegistry* theme, 
     m_sizeCollapsed = wxSize(m_sizeExpanded.x, kCollapsedHeight);
     m_sizeCurrent = m_sizeCollapsed;
 
-    m_colours = ReadPanelColours(
-        theme, {GetBackgroundColour(), kFallbackBackground, kFallbackShadow, kFallbackBorder});
+    m_colours = ReadPanelColours(theme, FallbackPanelColours(*this, wxColour(0, 0, 0, 0)));
     m_panelFont = PanelTextFont(theme);
     if (theme) {
         m_knobValueColour = theme->GetColour("kd_color_2dknob_color1");
@@ -133,6 +127,17 @@ wxKDSpinCtrl* KDGYModulePanel::AddSpin(wxWindow* parent, int id, const wxRect& a
     spin->SetFont(m_panelFont);
     spin->SetSize(area.GetSize());
     return spin;
+}
+
+wxKDChoice* KDGYModulePanel::AddChoice(wxWindow* parent, int id, const wxRect& area,
+                                       const std::vector<wxString>& items)
+{
+    auto* choice = new wxKDChoice(parent, id, area.GetPosition(), area.GetSize());
+    choice->SetFont(m_panelFont);
+    for (const wxString& item : items)
+        choice->Append(item);
+    choice->SetSelection(0);
+    return choice;
 }
 
 wxkdKnob* KDGYModulePanel::AddKnob(wxWindow* parent, int id, const wxRect& area, int min, int max)
@@ -239,16 +244,9 @@ void KDGYModulePanel::Fit()
     SetSize(FittedSizeOfShownChildren(*this));
 }
 
+// The event is consumed: the picture covers the whole panel.
 void KDGYModulePanel::vOnEraseBackground(wxEraseEvent& event)
 {
-    const wxBitmap& picture =
-        IsExpanded() ? m_painterExpanded.GetBitmap() : m_painterCollapsed.GetBitmap();
-    if (!picture.IsOk() || picture.GetWidth() <= 0 || picture.GetHeight() <= 0)
-        return;
-    if (wxDC* dc = event.GetDC()) {
-        dc->DrawBitmap(picture, 0, 0, false);
-        return;
-    }
-    wxClientDC dc(this);
-    dc.DrawBitmap(picture, 0, 0, false);
+    DrawPanelPicture(*this, event,
+                     IsExpanded() ? m_painterExpanded.GetBitmap() : m_painterCollapsed.GetBitmap());
 }

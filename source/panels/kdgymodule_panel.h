@@ -24,7 +24,10 @@
 #include <wx/bitmap.h>
 #include <wx/panel.h>
 
+#include <vector>
+
 class wxKDBitmapButton;
+class wxKDChoice;
 
 // Where a panel keeps its frame controls and which events it posts.
 struct ModulePanelFrame {
@@ -77,6 +80,9 @@ protected:
                              long alignment = wxALIGN_CENTRE_HORIZONTAL);
     wxKDSpinCtrl* AddSpin(wxWindow* parent, int id, const wxRect& area, int min, int max,
                           int initial, long extraStyle = 0);
+    // A drawn choice in the panel font with `items`, the first selected.
+    wxKDChoice* AddChoice(wxWindow* parent, int id, const wxRect& area,
+                          const std::vector<wxString>& items);
     wxkdKnob* AddKnob(wxWindow* parent, int id, const wxRect& area, int min, int max);
     wxkdGauge* AddGauge(wxWindow* parent, int id, const wxRect& area, int min, int max,
                         int initial);

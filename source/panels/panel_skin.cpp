@@ -3,6 +3,7 @@
 #include "wxkd_gauge.h"
 
 #include <algorithm>
+#include <wx/dcclient.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -18,6 +19,12 @@ void ReplaceIfValid(wxColour& colour, ThemeRegistry& theme, const wxString& key)
 
 constexpr int kFitMargin = 16;
 
+}
+
+PanelColours FallbackPanelColours(const wxWindow& panel, const wxColour& border)
+{
+    return {panel.GetBackgroundColour(), wxColour(255, 0, 0, 200), wxColour(0, 100, 100, 200),
+            border};
 }
 
 PanelColours ReadPanelColours(ThemeRegistry* theme, const PanelColours& fallbacks)
@@ -82,6 +89,18 @@ void SetGaugeColours(wxkdGauge& gauge, ThemeRegistry* theme)
     gauge.SetFirstColour(theme->GetColour("kd_gray"));
     gauge.SetSecondColour(theme->GetColour("kd_orange"));
     gauge.SetThirdColour(theme->GetColour("kd_blue"));
+}
+
+void DrawPanelPicture(wxWindow& panel, wxEraseEvent& event, const wxBitmap& picture)
+{
+    if (!picture.IsOk() || picture.GetWidth() <= 0 || picture.GetHeight() <= 0)
+        return;
+    if (wxDC* dc = event.GetDC()) {
+        dc->DrawBitmap(picture, 0, 0, false);
+        return;
+    }
+    wxClientDC dc(&panel);
+    dc.DrawBitmap(picture, 0, 0, false);
 }
 
 wxBitmap PieceUnder(const wxBitmap& picture, const wxRect& area)

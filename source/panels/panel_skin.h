@@ -9,6 +9,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>
+#include <wx/event.h>
 #include <wx/font.h>
 #include <wx/gdicmn.h>
 #include <wx/window.h>
@@ -23,6 +24,11 @@ struct PanelColours {
     wxColour shadow;
     wxColour border;
 };
+
+// The colours a panel shows without a theme, so that a missing colour is
+// obvious: the window's own background around a red box with a teal shadow,
+// and the given border.
+PanelColours FallbackPanelColours(const wxWindow& panel, const wxColour& border);
 
 // The theme's "system_background", "default_background", "default_shadow" and
 // "kd_color_panel_border", each only when the theme holds a valid colour under
@@ -58,6 +64,10 @@ void SetUpPainter(PanelPainter& painter, ThemeRegistry* theme, const wxSize& siz
 // "kd_gray", "kd_orange" and "kd_blue" as the gauge's first, second and third
 // colour; a gauge ignores invalid colours.
 void SetGaugeColours(wxkdGauge& gauge, ThemeRegistry* theme);
+
+// Paints a panel's picture for an erase event, on the event's device context
+// or, without one, on a client context; an empty picture paints nothing.
+void DrawPanelPicture(wxWindow& panel, wxEraseEvent& event, const wxBitmap& picture);
 
 // The part of `picture` under `area`, cut to the picture's bounds; empty when
 // nothing of the area lies on the picture.

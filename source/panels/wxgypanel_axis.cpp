@@ -4,7 +4,6 @@
 #include "panel_skin.h"
 #include "wxkd_gauge.h"
 
-#include <wx/dcclient.h>
 #include <wx/intl.h>
 #include <wx/stattext.h>
 
@@ -18,11 +17,6 @@ namespace {
 
 constexpr int kAxisMax = 255;
 constexpr int kGaugeInitial = 30;
-
-// Without a theme the panel shows these, so that a missing colour is obvious.
-const wxColour kFallbackBackground(255, 0, 0, 200);
-const wxColour kFallbackShadow(0, 100, 100, 200);
-const wxColour kFallbackBorder(255, 255, 255, 0);
 
 }
 
@@ -47,8 +41,8 @@ void wxGYpanel_axis::CreateControls()
 void wxGYpanel_axis::vSetup(ModuleAxis* axis, ThemeRegistry* theme)
 {
     m_bestSize = GetSize();
-    const PanelColours colours = ReadPanelColours(
-        theme, {GetBackgroundColour(), kFallbackBackground, kFallbackShadow, kFallbackBorder});
+    const PanelColours colours =
+        ReadPanelColours(theme, FallbackPanelColours(*this, wxColour(255, 255, 255, 0)));
     m_panelFont = PanelTextFont(theme);
 
     SetBackgroundStyle(wxBG_STYLE_ERASE);
@@ -97,17 +91,9 @@ int wxGYpanel_axis::GetValue() const
     return m_gaugeAxis ? m_gaugeAxis->GetValue() : 0;
 }
 
-// The system's own erase runs as well, then the picture covers it.
+// The event is passed on, so the system's own erase may run as well.
 void wxGYpanel_axis::vOnEraseBackground(wxEraseEvent& event)
 {
     event.Skip();
-    const wxBitmap& picture = m_painter.GetBitmap();
-    if (!picture.IsOk() || picture.GetWidth() <= 0 || picture.GetHeight() <= 0)
-        return;
-    if (wxDC* dc = event.GetDC()) {
-        dc->DrawBitmap(picture, 0, 0, false);
-        return;
-    }
-    wxClientDC dc(this);
-    dc.DrawBitmap(picture, 0, 0, false);
+    DrawPanelPicture(*this, event, m_painter.GetBitmap());
 }
