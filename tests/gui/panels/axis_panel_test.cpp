@@ -83,4 +83,14 @@ TEST_F(AxisPanelTest, AnUnchangedValueRedrawsNothing)
     EXPECT_EQ(m_panel->GetValue(), 200);
 }
 
+TEST(PanelClassesTest, CanBeCreatedByClassName)
+{
+    for (const char* name : {"KDGYProcess_Panel", "KDGYMIDI_Panel", "wxGYpanel_axis"}) {
+        wxObject* object = wxCreateDynamicObject(name);
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_TRUE(object->IsKindOf(wxCLASSINFO(wxPanel))) << name;
+        delete object;
+    }
+}
+
 }
