@@ -58,13 +58,15 @@ protected:
     }
 
     // Arrow keys move by one step; Tab still moves the focus on, so keyboard
-    // users are not trapped; every other key is swallowed.
+    // users are not trapped, and keys held with Alt, Ctrl or Cmd go on to the
+    // menus' shortcuts (the focused control sees keys before the menus do);
+    // every other key is swallowed.
     template <class Move>
     void HandleArrowKey(wxKeyEvent& event, Move move)
     {
         if (const int step = wxkdArrowKeyStep(event.GetKeyCode()))
             move(step);
-        else if (event.GetKeyCode() == WXK_TAB)
+        else if (event.GetKeyCode() == WXK_TAB || event.HasAnyModifiers())
             event.Skip();
     }
 

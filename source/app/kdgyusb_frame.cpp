@@ -1,12 +1,15 @@
 #include "kdgyusb_frame.h"
 
 #include "editor_theme.h"
+#include "kdgymidi_panel.h"
+#include "kdgyprocess_panel.h"
 #include "new_preset.h"
 #include "settings_file.h"
 #include "startup_checks.h"
 #include "user_dialogs.h"
 #include "web_sites.h"
 #include "window_title.h"
+#include "wxgypanel_axis.h"
 #include "wxkdUSBConnection.h"
 
 #include <wx/filefn.h>
@@ -24,6 +27,8 @@ namespace {
 // The editor area shows the three panel columns at this size at least; the
 // window is fitted around it and keeps the resulting width.
 const wxSize kEditorAreaSize(832, 580);
+const wxSize kAxisPanelSize(190, 40);
+constexpr int kPanelBorder = 2;
 
 } // namespace
 
@@ -40,6 +45,8 @@ wxBEGIN_EVENT_TABLE(KDGYUSB_frame, wxFrame)
     EVT_MENU(ID_IDENTIFY_RECEIVER, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_ERASE_PRESET_MEMORY, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_RESET_ALL, KDGYUSB_frame::vOnMenu)
+    EVT_MENU(ID_COLLAPSE, KDGYUSB_frame::vOnMenu)
+    EVT_MENU(ID_EXPAND, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_BUFFERS, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_FIRMWARE_UPDATE, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_AUTO_FIRMWARE_CHECK, KDGYUSB_frame::vOnMenu)
@@ -80,6 +87,7 @@ KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& ti
     vFitWindow();
 
     Bind(wxEVT_USB_REPORT, &KDGYUSB_frame::vOnUsbReport, this);
+    vBindPanelEvents();
     Bind(wxEVT_USB_CURRENT_CHOSEN, &KDGYUSB_frame::vOnListEvent, this);
     Bind(wxEVT_USB_LIST_REFRESHED, &KDGYUSB_frame::vOnListEvent, this);
     Bind(EVT_MAIN_NOTICE, &KDGYUSB_frame::vOnNotice, this);
@@ -196,27 +204,92 @@ void KDGYUSB_frame::vSetWindowIcon()
     SetIcon(icon);
 }
 
-// The three columns stay empty until the panels are placed in them: axis
-// monitors, Process modules, MIDI modules, from left to right.
+// Three columns of panels, each panel in a plain wrapper panel of its own: axis
+// monitors, Process modules, MIDI modules, from left to right. The area and
+// the wrappers take the window's white, the colour around the painted panels.
 void KDGYUSB_frame::vBuildEditorArea()
 {
     m_editor = new wxScrolledWindow(this, ID_EDITOR_AREA, wxDefaultPosition, wxSize(800, 200),
                                     wxVSCROLL, "panel");
+    m_editor->SetBackgroundColour(GetBackgroundColour());
     m_editor->SetScrollRate(0, 5);
     m_editor->SetVirtualSize(800, 1500);
 
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
-    auto* axisColumn = new wxBoxSizer(wxVERTICAL);
-    auto* processColumn = new wxBoxSizer(wxVERTICAL);
-    auto* midiColumn = new wxBoxSizer(wxVERTICAL);
-    columns->Add(axisColumn, 0, wxALL | wxEXPAND, 2);
-    columns->Add(processColumn, 0, wxALL | wxEXPAND, 2);
-    columns->Add(midiColumn, 0, wxALL, 2);
+    columns->Add(BuildAxisColumn(), 0, wxALL | wxEXPAND, kPanelBorder);
+    columns->Add(BuildProcessColumn(), 0, wxALL | wxEXPAND, kPanelBorder);
+    columns->Add(BuildMidiColumn(), 0, wxALL, kPanelBorder);
     m_editor->SetSizer(columns);
 }
 
-// The editor area takes all the height below the toolbar, so every relayout
-// keeps what the resize rule gave it.
+// A wrapper lays its one panel out at the panel's best size, so a module
+// panel takes its expanded or collapsed size at every relayout.
+wxPanel* KDGYUSB_frame::NewPanelWrapper(wxSizer* column, int flags)
+{
+    auto* wrapper = new wxPanel(m_editor, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
+    wrapper->SetBackgroundColour(GetBackgroundColour());
+    wrapper->SetSizer(new wxBoxSizer(wxVERTICAL));
+    column->Add(wrapper, 0, flags, kPanelBorder);
+    return wrapper;
+}
+
+wxSizer* KDGYUSB_frame::BuildAxisColumn()
+{
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    for (size_t i = 0; i < m_preset.GetAxisCount(); ++i) {
+        wxPanel* wrapper = NewPanelWrapper(column, wxALL | wxEXPAND);
+        auto* panel = new wxGYpanel_axis;
+        panel->Create(wrapper, ID_AXIS_PANEL, wxDefaultPosition, kAxisPanelSize,
+                      wxFULL_REPAINT_ON_RESIZE);
+        panel->vSetup(m_preset.GetAxis(i), &m_theme);
+        wrapper->GetSizer()->Add(panel);
+        m_axisPanels.push_back(panel);
+    }
+    return column;
+}
+
+wxSizer* KDGYUSB_frame::BuildProcessColumn()
+{
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    for (size_t i = 0; i < m_preset.GetProcessCount(); ++i) {
+        wxPanel* wrapper = NewPanelWrapper(column, wxALL | wxALIGN_CENTER_HORIZONTAL);
+        auto* panel = new KDGYProcess_Panel(wrapper, m_preset.GetProcess(i), static_cast<int>(i),
+                                            &m_theme);
+        wrapper->GetSizer()->Add(panel);
+        m_processPanels.push_back(panel);
+    }
+    m_processPanels[0]->vSetExpanded(true, true);
+    return column;
+}
+
+wxSizer* KDGYUSB_frame::BuildMidiColumn()
+{
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    for (size_t i = 0; i < m_preset.GetMidiCount(); ++i) {
+        wxPanel* wrapper = NewPanelWrapper(column, wxALL | wxEXPAND);
+        auto* panel = new KDGYMIDI_Panel(wrapper, m_preset.GetMidi(i), static_cast<int>(i), &m_theme);
+        wrapper->GetSizer()->Add(panel);
+        m_midiPanels.push_back(panel);
+    }
+    m_midiPanels[0]->vSetExpanded(true, true);
+    m_midiPanels[2]->vSetExpanded(true, true);
+    return column;
+}
+
+// A panel that changed its size asks for a relayout of the columns; an edit
+// marks the preset.
+void KDGYUSB_frame::vBindPanelEvents()
+{
+    for (const auto& resized : {EVT_PROCESS_PANEL_RESIZED, EVT_MIDI_PANEL_RESIZED})
+        Bind(resized, [this](wxCommandEvent&) { vRelayout(); });
+    for (const auto& changed :
+         {EVT_MIDI_MODULE_CHANGED, EVT_PROCESS_MODULE_CHANGED, EVT_PROCESS_CALIBRATE})
+        Bind(changed, &KDGYUSB_frame::vOnModuleChanged, this);
+}
+
+// The editor area keeps its own height: the resize rule hands it every change
+// of the window's height, and vRelayout restores it after laying the window out.
 void KDGYUSB_frame::vFitWindow()
 {
     m_editor->SetMinSize(kEditorAreaSize);
@@ -224,7 +297,7 @@ void KDGYUSB_frame::vFitWindow()
 
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
     vAddDeveloperRow(mainSizer);
-    mainSizer->Add(m_editor, 1, wxALL | wxEXPAND, 0);
+    mainSizer->Add(m_editor, 0, wxALL, 0);
     SetSizer(mainSizer);
     m_editor->Layout();
     mainSizer->Fit(this);

@@ -2,7 +2,7 @@
 // toolbar and the editor area, and assembles the parts that edit the preset and
 // talk to the receiver. Its implementation is split by concern:
 //   kdgyusb_frame.cpp            construction, settings, layout, title, relayout, resize rule, closing
-//   kdgyusb_frame_menus.cpp      menu bar, toolbar, vOnMenu and the Help commands
+//   kdgyusb_frame_menus.cpp      menu bar, toolbar, vOnMenu, the Help and View commands
 //   kdgyusb_frame_receiver.cpp   the receiver links, the tick with auto-connect and keep-alive,
 //                                list events, incoming reports, sends, burn, erase, rename and
 //                                the connection state shown in menus, tools and the title
@@ -31,12 +31,16 @@ class CKDGYDebugDialog;
 class CKDGYUpdateDialog;
 class KDGYInfo_Control;
 class UsbLink;
+class KDGYMIDI_Panel;
+class KDGYProcess_Panel;
+class wxGYpanel_axis;
 class wxkdGYUSBList;
 class wxkdUSBConnection;
 class wxkdUSBEvent;
 class wxMenu;
 class wxMenuBar;
 class wxProgressDialog;
+class wxPanel;
 class wxScrolledWindow;
 class wxSizer;
 struct ModuleReport;
@@ -137,6 +141,11 @@ private:
     void vSetWindowIcon();
     void vApplyResizeRule();
     void vBuildEditorArea();
+    wxPanel* NewPanelWrapper(wxSizer* column, int flags);
+    wxSizer* BuildAxisColumn();
+    wxSizer* BuildProcessColumn();
+    wxSizer* BuildMidiColumn();
+    void vBindPanelEvents();
     void vFitWindow();
     void vCreateRecentFiles(wxMenu* recentMenu);
     void vCreateMenuBar();
@@ -164,6 +173,7 @@ private:
     bool bConnectCurrent();
     void vReportAccessRefused(const std::string& path, int openError);
 
+    void vOnModuleChanged(wxCommandEvent& event);
     void vOnListEvent(wxCommandEvent& event);
     void vOnListRefreshed();
     void vOnCurrentChosen(int index);
@@ -193,10 +203,15 @@ private:
     void vOnClose(wxCloseEvent& event);
     void vOnExit(wxCommandEvent& event);
     void vOnMenu(wxCommandEvent& event);
+    void vCollapseModules();
+    void vExpandEnabledModules();
 
     friend class KDGYUSBFrameTestAccess;
 
     wxString m_resourcesFolder;
+    std::vector<wxGYpanel_axis*> m_axisPanels;
+    std::vector<KDGYProcess_Panel*> m_processPanels;
+    std::vector<KDGYMIDI_Panel*> m_midiPanels;
     Preset m_preset;
     std::unique_ptr<wxFileHistory> m_fileHistory;
     int m_soloIndex = -1;

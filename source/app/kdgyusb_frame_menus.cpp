@@ -2,6 +2,8 @@
 
 #include "KDGYInfo_Control.h"
 #include "about_box.h"
+#include "kdgymidi_panel.h"
+#include "kdgyprocess_panel.h"
 #include "settings_file.h"
 #include "web_sites.h"
 #include "wxkdUSBConnection.h"
@@ -197,6 +199,12 @@ void KDGYUSB_frame::vOnMenu(wxCommandEvent& event)
     case ID_RESET_ALL:
         vResetAll();
         break;
+    case ID_COLLAPSE:
+        vCollapseModules();
+        break;
+    case ID_EXPAND:
+        vExpandEnabledModules();
+        break;
     case ID_BUFFERS:
         vToggleDebugDialog();
         break;
@@ -228,4 +236,29 @@ void KDGYUSB_frame::vOnMenu(wxCommandEvent& event)
     default:
         break;
     }
+}
+
+void KDGYUSB_frame::vCollapseModules()
+{
+    for (KDGYMIDI_Panel* panel : m_midiPanels)
+        panel->vSetExpanded(false, false);
+    for (KDGYProcess_Panel* panel : m_processPanels)
+        panel->vSetExpanded(false, false);
+    vRelayout();
+}
+
+// The panels of disabled modules keep their state.
+void KDGYUSB_frame::vExpandEnabledModules()
+{
+    for (size_t i = 0; i < m_midiPanels.size(); ++i) {
+        const ModuleMidi* module = m_preset.GetMidi(i);
+        if (module && module->GetEnabled())
+            m_midiPanels[i]->vSetExpanded(true, false);
+    }
+    for (size_t i = 0; i < m_processPanels.size(); ++i) {
+        const ModuleProcess* module = m_preset.GetProcess(i);
+        if (module && module->GetEnabled())
+            m_processPanels[i]->vSetExpanded(true, false);
+    }
+    vRelayout();
 }

@@ -497,3 +497,11 @@ void KDGYUSB_frame::vResetRadio()
     if (Link().IsConnected())
         Link().SendCommand(UsbCommand::RadioReset);
 }
+
+// Every edit made in a panel marks the preset as changed and shows it in the
+// title.
+void KDGYUSB_frame::vOnModuleChanged(wxCommandEvent&)
+{
+    m_preset.SetModified(1);
+    vUpdateTitle();
+}

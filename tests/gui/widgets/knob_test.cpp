@@ -209,6 +209,11 @@ TEST_F(KnobTest, TabStillMovesTheFocusOnWhileOtherKeysAreSwallowed)
     letter.m_keyCode = 'A';
     knob->GetEventHandler()->ProcessEvent(letter);
     EXPECT_FALSE(letter.GetSkipped());
+    wxKeyEvent shortcut(wxEVT_KEY_DOWN);
+    shortcut.m_keyCode = 'X';
+    shortcut.SetAltDown(true);
+    knob->GetEventHandler()->ProcessEvent(shortcut);
+    EXPECT_TRUE(shortcut.GetSkipped()) << "Alt+X reaches the menu's Exit";
     EXPECT_EQ(knob->GetValue(), 10);
 }
 

@@ -1,0 +1,129 @@
+#include "panel_skin.h"
+
+#include "wxkd_gauge.h"
+
+#include <algorithm>
+#include <wx/dcclient.h>
+#include <wx/filefn.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+namespace {
+
+void ReplaceIfValid(wxColour& colour, ThemeRegistry& theme, const wxString& key)
+{
+    const wxColour themed = theme.GetColour(key);
+    if (themed.IsOk())
+        colour = themed;
+}
+
+constexpr int kFitMargin = 16;
+
+}
+
+PanelColours FallbackPanelColours(const wxWindow& panel, const wxColour& border)
+{
+    return {panel.GetBackgroundColour(), wxColour(255, 0, 0, 200), wxColour(0, 100, 100, 200),
+            border};
+}
+
+PanelColours ReadPanelColours(ThemeRegistry* theme, const PanelColours& fallbacks)
+{
+    PanelColours colours = fallbacks;
+    if (!theme)
+        return colours;
+    ReplaceIfValid(colours.systemBackground, *theme, "system_background");
+    ReplaceIfValid(colours.background, *theme, "default_background");
+    ReplaceIfValid(colours.shadow, *theme, "default_shadow");
+    ReplaceIfValid(colours.border, *theme, "kd_color_panel_border");
+    return colours;
+}
+
+wxFont ReadThemeFont(ThemeRegistry* theme, const wxString& key, const wxFont& fallback)
+{
+    if (!theme)
+        return fallback;
+    const wxFont themed = theme->GetFont(key);
+    return themed.IsOk() ? themed : fallback;
+}
+
+wxFont PanelTextFont(ThemeRegistry* theme)
+{
+    wxFont font = ReadThemeFont(theme, "kd_font_normal", *wxNORMAL_FONT);
+    font.SetPointSize(kPanelTextPoints);
+    return font;
+}
+
+wxString NameText(const std::string& name)
+{
+    return wxString(name.data(), wxConvISO8859_1, name.size());
+}
+
+wxBitmap LoadThemeBitmap(ThemeRegistry* theme, const wxString& key)
+{
+    if (!theme)
+        return wxBitmap();
+    const wxString file = theme->GetBitmapFile(key);
+    if (file.empty() || !wxFileExists(file))
+        return wxBitmap();
+    const wxLogNull quiet;
+    const wxImage image(file, wxBITMAP_TYPE_ANY);
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
+}
+
+void SetUpPainter(PanelPainter& painter, ThemeRegistry* theme, const wxSize& size,
+                  const PanelColours& colours)
+{
+    if (theme)
+        painter.SetTileFile(theme->GetBitmapFile("default_tile"));
+    painter.SetSize(static_cast<unsigned int>(size.x), static_cast<unsigned int>(size.y));
+    painter.SetBackgroundColour(colours.background);
+    painter.SetShadowColour(colours.shadow);
+    painter.SetBorderColour(colours.border);
+}
+
+void SetGaugeColours(wxkdGauge& gauge, ThemeRegistry* theme)
+{
+    if (!theme)
+        return;
+    gauge.SetFirstColour(theme->GetColour("kd_gray"));
+    gauge.SetSecondColour(theme->GetColour("kd_orange"));
+    gauge.SetThirdColour(theme->GetColour("kd_blue"));
+}
+
+void DrawPanelPicture(wxWindow& panel, wxEraseEvent& event, const wxBitmap& picture)
+{
+    if (!picture.IsOk() || picture.GetWidth() <= 0 || picture.GetHeight() <= 0)
+        return;
+    if (wxDC* dc = event.GetDC()) {
+        dc->DrawBitmap(picture, 0, 0, false);
+        return;
+    }
+    wxClientDC dc(&panel);
+    dc.DrawBitmap(picture, 0, 0, false);
+}
+
+wxBitmap PieceUnder(const wxBitmap& picture, const wxRect& area)
+{
+    if (!picture.IsOk())
+        return wxBitmap();
+    const wxRect piece = area.Intersect(wxRect(picture.GetSize()));
+    if (piece.IsEmpty())
+        return wxBitmap();
+    return picture.GetSubBitmap(piece);
+}
+
+wxSize FittedSizeOfShownChildren(wxWindow& window)
+{
+    int right = 0;
+    int bottom = 0;
+    for (wxWindow* child : window.GetChildren()) {
+        if (!child->IsShown() || child->IsTopLevel())
+            continue;
+        child->Fit();
+        const wxRect rect = child->GetRect();
+        right = std::max(right, rect.x + rect.width - 1);
+        bottom = std::max(bottom, rect.y + rect.height - 1);
+    }
+    return wxSize(right + kFitMargin, bottom + kFitMargin);
+}
