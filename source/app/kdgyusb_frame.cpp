@@ -38,6 +38,8 @@ wxBEGIN_EVENT_TABLE(KDGYUSB_frame, wxFrame)
     EVT_MENU(ID_MONITOR, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_AUTOCONNECT, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_CONNECT, KDGYUSB_frame::vOnMenu)
+    EVT_MENU(ID_UNSOLO, KDGYUSB_frame::vOnMenu)
+    EVT_MENU(ID_MUTE, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_SEND_ALL, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_BURN, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_RADIO_RESET, KDGYUSB_frame::vOnMenu)
@@ -286,6 +288,8 @@ void KDGYUSB_frame::vBindPanelEvents()
     for (const auto& changed :
          {EVT_MIDI_MODULE_CHANGED, EVT_PROCESS_MODULE_CHANGED, EVT_PROCESS_CALIBRATE})
         Bind(changed, &KDGYUSB_frame::vOnModuleChanged, this);
+    for (const auto& solo : {EVT_MIDI_SOLO_ON, EVT_MIDI_SOLO_OFF})
+        Bind(solo, &KDGYUSB_frame::vOnSoloEvent, this);
 }
 
 // The editor area keeps its own height: the resize rule hands it every change

@@ -6,6 +6,8 @@
 //   kdgyusb_frame_receiver.cpp   the receiver links, the tick with auto-connect and keep-alive,
 //                                list events, incoming reports, sends, burn, erase, rename and
 //                                the connection state shown in menus, tools and the title
+//   kdgyusb_frame_modules.cpp    the preset's modules in the panels and on the receiver: sends,
+//                                monitoring, solo, mute, panel refresh
 //   kdgyusb_frame_documents.cpp  preset files
 //   kdgyusb_frame_developer.cpp  the developer menu and button row
 //   kdgyusb_frame_firmware.cpp   the firmware version check and the update dialog
@@ -43,6 +45,7 @@ class wxProgressDialog;
 class wxPanel;
 class wxScrolledWindow;
 class wxSizer;
+struct MidiModuleSend;
 struct ModuleReport;
 struct StatusReport;
 
@@ -131,6 +134,12 @@ public:
     void vSetAllMonitorStates(int on);
     // Sends every Process and MIDI module of the preset; nothing when not connected.
     void vSendAllModules();
+    // Pads the preset to the panels' counts and binds every panel to its record again.
+    void vRefreshPanels();
+    // Starts (`on`) or ends the solo of MIDI module `index`.
+    void vSolo(bool on, int index);
+    // Mutes every MIDI module, or gives them back the enabled flags they had.
+    void vMuteAll(bool on);
     // Loads the preset offered to a newly connected receiver, which sends it.
     void vDownloadDefaultPreset();
 
@@ -174,6 +183,10 @@ private:
     void vReportAccessRefused(const std::string& path, int openError);
 
     void vOnModuleChanged(wxCommandEvent& event);
+    void vOnSoloEvent(wxCommandEvent& event);
+    void vUnSolo();
+    void vToggleMute();
+    void vSendMidiModules(const std::vector<MidiModuleSend>& sends);
     void vOnListEvent(wxCommandEvent& event);
     void vOnListRefreshed();
     void vOnCurrentChosen(int index);
@@ -215,6 +228,11 @@ private:
     Preset m_preset;
     std::unique_ptr<wxFileHistory> m_fileHistory;
     int m_soloIndex = -1;
+    int m_muted = 0;
+    // Enabled flags of the MIDI modules when the solo began and when Mute was
+    // switched on; they grow with a preset that holds more MIDI modules.
+    std::vector<int> m_enabledBeforeSolo = std::vector<int>(10, 0);
+    std::vector<int> m_enabledBeforeMute = std::vector<int>(10, 0);
     int m_monitor = 1;
     int m_autoConnect = 1;
     CKDGYDebugDialog* m_debugDialog = nullptr;

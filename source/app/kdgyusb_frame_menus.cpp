@@ -178,6 +178,12 @@ void KDGYUSB_frame::vOnMenu(wxCommandEvent& event)
     case ID_CONNECT:
         vToggleConnection();
         break;
+    case ID_UNSOLO:
+        vUnSolo();
+        break;
+    case ID_MUTE:
+        vToggleMute();
+        break;
     case ID_SEND_ALL:
         vSendAllModules();
         break;

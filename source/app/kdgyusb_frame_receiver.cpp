@@ -358,51 +358,6 @@ void KDGYUSB_frame::vToggleConnection()
         m_justConnected = 1;
 }
 
-void KDGYUSB_frame::vSetMonitorState(int kind, int on)
-{
-    Link().SetMonitor(kind, on != 0);
-}
-
-void KDGYUSB_frame::vSetAllMonitorStates(int on)
-{
-    for (int kind : {kMonitorAxis, kMonitorProcess, kMonitorMidi})
-        vSetMonitorState(kind, on);
-}
-
-void KDGYUSB_frame::vToggleMonitor()
-{
-    m_monitor = m_monitor == 0 ? 1 : 0;
-    vSetAllMonitorStates(m_monitor);
-    vUpdateMonitorTool();
-}
-
-// Sends one module of the preset with a log line that ends in whether the
-// link took it; `logFormat` takes the index and the byte count.
-void KDGYUSB_frame::vSendModuleLogged(int kind, int index, const wxString& logFormat)
-{
-    DataVector form;
-    const auto position = static_cast<std::size_t>(index);
-    if (kind == kModuleProcess)
-        m_preset.GetProcess(position)->ToDataVector(form);
-    else
-        m_preset.GetMidi(position)->ToDataVector(form);
-    wxString line = wxString::Format(logFormat, index, static_cast<int>(form.size()));
-    line += Link().SendModule(kind, index, form) ? "OK\n" : "FAILED\n";
-    vLog(line);
-}
-
-// Axis records are never sent: the receiver has no settings for its inputs.
-void KDGYUSB_frame::vSendAllModules()
-{
-    if (!Link().IsConnected())
-        return;
-    vLog("Sending update for ALL modules\n");
-    for (std::size_t i = 0; i < m_preset.GetProcessCount(); ++i)
-        vSendModuleLogged(kModuleProcess, static_cast<int>(i), "Process Send from Module %d (%d bytes)...");
-    for (std::size_t i = 0; i < m_preset.GetMidiCount(); ++i)
-        vSendModuleLogged(kModuleMidi, static_cast<int>(i), " Midi Send from Module %d (%d bytes)...");
-}
-
 // The receiver stores what it runs, so every module goes first, then the burn
 // command with the slot and its label; the receiver's 0x48 brings the notice.
 void KDGYUSB_frame::vBurnPreset()
@@ -496,12 +451,4 @@ void KDGYUSB_frame::vResetRadio()
 {
     if (Link().IsConnected())
         Link().SendCommand(UsbCommand::RadioReset);
-}
-
-// Every edit made in a panel marks the preset as changed and shows it in the
-// title.
-void KDGYUSB_frame::vOnModuleChanged(wxCommandEvent&)
-{
-    m_preset.SetModified(1);
-    vUpdateTitle();
 }

@@ -1,0 +1,173 @@
+#include "kdgyusb_frame.h"
+
+#include "CKDGYDebugDialog.h"
+#include "kdgymidi_panel.h"
+#include "kdgyprocess_panel.h"
+#include "receiver_commands.h"
+#include "wxgypanel_axis.h"
+#include "wxkdUSBConnection.h"
+
+#include <wx/toolbar.h>
+
+namespace {
+
+// What the editor shows: a preset with fewer records is padded with defaults,
+// records beyond these stay in the preset unseen.
+constexpr std::size_t kShownAxes = 3;
+constexpr std::size_t kShownProcesses = 6;
+constexpr std::size_t kShownMidis = 10;
+
+} // namespace
+
+void KDGYUSB_frame::vSetMonitorState(int kind, int on)
+{
+    Link().SetMonitor(kind, on != 0);
+    const bool active = on != 0;
+    if (kind == kMonitorAxis)
+        for (wxGYpanel_axis* panel : m_axisPanels)
+            panel->vSetMonitor(active);
+    else if (kind == kMonitorProcess)
+        for (KDGYProcess_Panel* panel : m_processPanels)
+            panel->vSetMonitor(active);
+    else if (kind == kMonitorMidi)
+        for (KDGYMIDI_Panel* panel : m_midiPanels)
+            panel->vSetMonitor(active);
+}
+
+void KDGYUSB_frame::vSetAllMonitorStates(int on)
+{
+    for (int kind : {kMonitorAxis, kMonitorProcess, kMonitorMidi})
+        vSetMonitorState(kind, on);
+}
+
+void KDGYUSB_frame::vToggleMonitor()
+{
+    m_monitor = m_monitor == 0 ? 1 : 0;
+    vSetAllMonitorStates(m_monitor);
+    vUpdateMonitorTool();
+}
+
+// Sends one module of the preset with a log line that ends in whether the
+// link took it; `logFormat` takes the index and the byte count.
+void KDGYUSB_frame::vSendModuleLogged(int kind, int index, const wxString& logFormat)
+{
+    DataVector form;
+    const auto position = static_cast<std::size_t>(index);
+    if (kind == kModuleProcess)
+        m_preset.GetProcess(position)->ToDataVector(form);
+    else
+        m_preset.GetMidi(position)->ToDataVector(form);
+    wxString line = wxString::Format(logFormat, index, static_cast<int>(form.size()));
+    line += Link().SendModule(kind, index, form) ? "OK\n" : "FAILED\n";
+    vLog(line);
+}
+
+// Axis records are never sent: the receiver has no settings for its inputs.
+void KDGYUSB_frame::vSendAllModules()
+{
+    if (!Link().IsConnected())
+        return;
+    vLog("Sending update for ALL modules\n");
+    for (std::size_t i = 0; i < m_preset.GetProcessCount(); ++i)
+        vSendModuleLogged(kModuleProcess, static_cast<int>(i), "Process Send from Module %d (%d bytes)...");
+    for (std::size_t i = 0; i < m_preset.GetMidiCount(); ++i)
+        vSendModuleLogged(kModuleMidi, static_cast<int>(i), " Midi Send from Module %d (%d bytes)...");
+}
+
+// The panels hold pointers into the preset's lists, so they are bound again
+// after anything that may have replaced or resized the lists.
+void KDGYUSB_frame::vRefreshPanels()
+{
+    if (m_preset.GetAxisCount() < kShownAxes)
+        m_preset.SetAxisCount(kShownAxes);
+    for (std::size_t i = 0; i < m_axisPanels.size(); ++i) {
+        m_axisPanels[i]->vSetAxis(m_preset.GetAxis(i));
+        m_monitor = m_axisPanels[i]->IsMonitorActive() ? 1 : 0;
+    }
+    if (m_preset.GetProcessCount() < kShownProcesses)
+        m_preset.SetProcessCount(kShownProcesses);
+    for (std::size_t i = 0; i < m_processPanels.size(); ++i) {
+        m_processPanels[i]->vSetModule(m_preset.GetProcess(i));
+        m_processPanels[i]->vUpdateControls();
+    }
+    if (m_preset.GetMidiCount() < kShownMidis)
+        m_preset.SetMidiCount(kShownMidis);
+    for (std::size_t i = 0; i < m_midiPanels.size(); ++i) {
+        m_midiPanels[i]->vSetModule(m_preset.GetMidi(i));
+        m_midiPanels[i]->vUpdateControls();
+    }
+    vUpdateTitle();
+    vUpdateMonitorTool();
+}
+
+// Solo and mute change what the receiver plays, not what the user made: the
+// preset keeps the modified flag it had.
+void KDGYUSB_frame::vSendMidiModules(const std::vector<MidiModuleSend>& sends)
+{
+    if (!Link().IsConnected())
+        return;
+    for (const MidiModuleSend& send : sends) {
+        DataVector form;
+        m_preset.GetMidi(static_cast<std::size_t>(send.index))->ToDataVector(form);
+        Link().SendModule(kModuleMidi, send.index, form);
+        vLog(send.logLine);
+    }
+}
+
+void KDGYUSB_frame::vSolo(bool on, int index)
+{
+    const int modified = m_preset.IsModified();
+    if (on) {
+        vLog(wxString::Format("Got Solo Enabled from Module %d.\n", index));
+        vSendMidiModules(SoloOn(m_preset, index, m_soloIndex != -1, m_enabledBeforeSolo));
+        m_soloIndex = index;
+    } else {
+        vLog(wxString::Format("Got Solo Disabled from Module %d.\n", index));
+        vSendMidiModules(SoloOff(m_preset, m_enabledBeforeSolo));
+        m_soloIndex = -1;
+    }
+    vRefreshPanels();
+    Refresh();
+    m_preset.SetModified(modified);
+}
+
+void KDGYUSB_frame::vMuteAll(bool on)
+{
+    const int modified = m_preset.IsModified();
+    vSendMidiModules(MuteAll(m_preset, on, m_enabledBeforeMute));
+    m_muted = on ? 1 : 0;
+    vRefreshPanels();
+    Refresh();
+    m_preset.SetModified(modified);
+}
+
+void KDGYUSB_frame::vOnSoloEvent(wxCommandEvent& event)
+{
+    vSolo(event.GetEventType() == EVT_MIDI_SOLO_ON, event.GetInt());
+}
+
+void KDGYUSB_frame::vUnSolo()
+{
+    if (m_soloIndex != -1)
+        vSolo(false, 0);
+}
+
+// A solo ends before everything is muted, so that unmuting later brings back
+// the flags the user set rather than the solo's.
+void KDGYUSB_frame::vToggleMute()
+{
+    if (GetToolBar()->GetToolState(ID_MUTE)) {
+        vUnSolo();
+        vMuteAll(true);
+    } else {
+        vMuteAll(false);
+    }
+}
+
+// Every edit made in a panel marks the preset as changed and shows it in the
+// title.
+void KDGYUSB_frame::vOnModuleChanged(wxCommandEvent&)
+{
+    m_preset.SetModified(1);
+    vUpdateTitle();
+}
