@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-bool IsNewerVersion(const VersionTriple& server, const VersionTriple& local)
+bool IsNewerVersion(const FirmwareVersionInfo& server, const FirmwareVersionInfo& local)
 {
     return std::tie(server.first, server.second, server.third) >
            std::tie(local.first, local.second, local.third);

@@ -3,18 +3,14 @@
 // file may be used in the local firmware folder.
 #pragma once
 
+#include "version_file.h"
+
 #include <string>
 
-// The three numbers of a version file, in file order.
-struct VersionTriple {
-    int first = 0;
-    int second = 0;
-    int third = 0;
-};
-
-// True when `server` is newer than `local`: the numbers are compared in
-// order, first number first, and the first that differs decides.
-bool IsNewerVersion(const VersionTriple& server, const VersionTriple& local);
+// True when `server` is newer than `local`: the three numbers are compared in
+// order, first number first, and the first that differs decides. The file
+// names play no part.
+bool IsNewerVersion(const FirmwareVersionInfo& server, const FirmwareVersionInfo& local);
 
 // True when `name` names a file directly inside a folder: not empty, not ".",
 // no folder separator ('/' or '\'), no "..", no NUL byte. A version file
