@@ -205,6 +205,29 @@ TEST_F(WebDownloadTest, TheProgressObjectSeesTheTransferAndCanCancelIt)
     EXPECT_EQ(FolderEntries(), std::set<std::string>{"gyusb_fw.hex"});
 }
 
+TEST_F(WebDownloadTest, TheCallersCheckSeesTheWholeFileBeforeItMayReplaceTheOldOne)
+{
+    const std::string firmware = FirmwareBytes(50000);
+    m_server.Serve("/gyusb_fw.hex", Route(firmware));
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accepted" : "refused");
+        WriteFile(Local("gyusb_fw.hex"), kOldFile);
+        std::string seen;
+        const DownloadCheck check = [&](const std::string& temporaryPath) {
+            seen = ReadFile(temporaryPath);
+            return accept ? std::string() : std::string("not wanted");
+        };
+
+        const WebResult result = DownloadUrlToFile(m_server.Url("/gyusb_fw.hex"), Local("gyusb_fw.hex"), m_options, check);
+
+        EXPECT_TRUE(seen == firmware);
+        EXPECT_EQ(result.error, accept ? WebError::None : WebError::Refused);
+        EXPECT_EQ(result.message, accept ? "" : "not wanted");
+        EXPECT_TRUE(ReadFile(Local("gyusb_fw.hex")) == (accept ? firmware : kOldFile));
+        EXPECT_EQ(FolderEntries(), std::set<std::string>{"gyusb_fw.hex"});
+    }
+}
+
 TEST_F(WebDownloadTest, AFolderThatCannotTakeTheFileFailsBeforeAskingTheServer)
 {
     m_server.Serve("/gyusb_fw.hex", Route("firmware"));

@@ -53,4 +53,11 @@ TEST(IsPlainFileName, OnlyANameDirectlyInsideTheFolderIsAccepted)
         EXPECT_EQ(IsPlainFileName(c.name), c.plain) << '"' << c.name << '"';
 }
 
+TEST(UrlPathPart, OnlyUnreservedCharactersStayAsTheyAre)
+{
+    EXPECT_EQ(UrlPathPart("gyusb_1.2-7~b.HEX"), "gyusb_1.2-7~b.HEX");
+    EXPECT_EQ(UrlPathPart("gy 1#2?3%.hex"), "gy%201%232%3F3%25.hex");
+    EXPECT_EQ(UrlPathPart("\xc3\xa9/"), "%C3%A9%2F");
+}
+
 } // namespace
