@@ -51,15 +51,6 @@ std::string WithBadRecordChecksum(const FirmwareImage& image)
     return text;
 }
 
-WebRoute Route(std::string body, Behaviour behaviour = Behaviour::Answer, int status = 200)
-{
-    WebRoute route;
-    route.status = status;
-    route.body = std::move(body);
-    route.behaviour = behaviour;
-    return route;
-}
-
 // Records what the check would show and answers its question as told.
 class RecordingReporter : public WebCheckReporter {
 public:
@@ -195,7 +186,7 @@ TEST_F(WebCheckTest, TheQuestionFollowsTheVersionsAndNoAnswerDownloadsNothing)
         fs::remove(Local(kVersionFile));
         if (c.local)
             WriteFile(Local(kVersionFile), c.local);
-        ServeFile(kVersionFile, Route(c.server));
+        ServeFile(kVersionFile, BodyRoute(c.server));
         const auto before = Files();
         const int requestsBefore = m_server.Requests();
         m_reporter = RecordingReporter();
@@ -233,10 +224,10 @@ TEST_F(WebCheckTest, AnUnusableServerVersionFileShowsTheErrorBoxAndWritesNothing
     const auto before = Files();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        m_server.Serve("/gy/gylatest_version.txt", c.server ? Route(*c.server) : Route("Not Found", Behaviour::Answer, 404));
+        m_server.Serve("/gy/gylatest_version.txt", c.server ? BodyRoute(*c.server) : BodyRoute("Not Found", Behaviour::Answer, 404));
         // Were the name used, the firmware would be there to fetch.
         for (const char* name : {"../x.hex", outside.c_str()})
-            ServeFile(name, Route(HexTextOf(TestImage(2))));
+            ServeFile(name, BodyRoute(HexTextOf(TestImage(2))));
         m_reporter = RecordingReporter();
         m_reporter.answerYes = true;
 
@@ -258,8 +249,8 @@ TEST_F(WebCheckTest, AGoodFirmwareIsSavedHandedToTheLinkAndThenTheVersionFileIsR
     const std::string serverVersion = "1 2 7 gy#1.2.7.hex\n";
     WriteFile(Local(kVersionFile), "1 2 5 gy_1_2_5.hex\n");
     WriteFile(Local("gy_1_2_5.hex"), HexTextOf(TestImage(1)));
-    ServeFile(kVersionFile, Route(serverVersion));
-    ServeFile("gy#1.2.7.hex", Route(HexTextOf(image)));
+    ServeFile(kVersionFile, BodyRoute(serverVersion));
+    ServeFile("gy#1.2.7.hex", BodyRoute(HexTextOf(image)));
     m_reporter.answerYes = true;
 
     EXPECT_EQ(Run(), WebCheckOutcome::Updated);
@@ -302,18 +293,18 @@ TEST_F(WebCheckTest, AFirmwareNotFetchedWholeOrDamagedLeavesEveryLocalFileAsItWa
     WriteFile(Local(kVersionFile), "1 2 5 gy_1_2_5.hex\n");
     WriteFile(Local("gy_1_2_5.hex"), HexTextOf(TestImage(1)));
     WriteFile(Local(hexName), "an older download of the same name\n");
-    ServeFile(kVersionFile, Route("1 2 7 " + hexName + "\n"));
+    ServeFile(kVersionFile, BodyRoute("1 2 7 " + hexName + "\n"));
     const std::string goodHex = HexTextOf(TestImage(3));
     const struct {
         const char* label;
         WebRoute route;
         bool cancel;
     } cases[] = {
-        {"not on the server", Route("<html>Not Found</html>", Behaviour::Answer, 404), false},
-        {"dropped midway", Route(goodHex, Behaviour::DropHalfway), false},
-        {"one bad record checksum", Route(WithBadRecordChecksum(TestImage(3))), false},
-        {"not a HEX file", Route("<html>maintenance</html>"), false},
-        {"cancelled", Route(goodHex, Behaviour::StallHalfway), true},
+        {"not on the server", BodyRoute("<html>Not Found</html>", Behaviour::Answer, 404), false},
+        {"dropped midway", BodyRoute(goodHex, Behaviour::DropHalfway), false},
+        {"one bad record checksum", BodyRoute(WithBadRecordChecksum(TestImage(3))), false},
+        {"not a HEX file", BodyRoute("<html>maintenance</html>"), false},
+        {"cancelled", BodyRoute(goodHex, Behaviour::StallHalfway), true},
     };
     const auto before = Files();
     for (const auto& c : cases) {
@@ -338,14 +329,14 @@ TEST_F(WebCheckTest, AFirmwareNotFetchedWholeOrDamagedLeavesEveryLocalFileAsItWa
 TEST_F(WebCheckTest, ALocalVersionFileIsOnlyReplacedByOneNamingTheFirmwareJustSaved)
 {
     WriteFile(Local(kVersionFile), "1 2 5 gy_1_2_5.hex\n");
-    ServeFile(kVersionFile, Route("1 2 7 gy_1_2_7.hex\n"));
-    ServeFile("gy_1_2_7.hex", Route(HexTextOf(TestImage(3))));
+    ServeFile(kVersionFile, BodyRoute("1 2 7 gy_1_2_7.hex\n"));
+    ServeFile("gy_1_2_7.hex", BodyRoute(HexTextOf(TestImage(3))));
     const struct {
         const char* label;
         WebRoute secondVersionFile;
     } cases[] = {
-        {"changed on the server meanwhile", Route("1 2 8 gy_1_2_8.hex\n")},
-        {"gone from the server meanwhile", Route("Not Found", Behaviour::Answer, 404)},
+        {"changed on the server meanwhile", BodyRoute("1 2 8 gy_1_2_8.hex\n")},
+        {"gone from the server meanwhile", BodyRoute("Not Found", Behaviour::Answer, 404)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -364,7 +355,7 @@ TEST_F(WebCheckTest, ALocalVersionFileIsOnlyReplacedByOneNamingTheFirmwareJustSa
         EXPECT_EQ(files.size(), 2u);
         EXPECT_TRUE(m_reporter.Logged("Error downloading/saving new version file"));
         EXPECT_EQ(m_reporter.versionFileReplaced, 0);
-        ServeFile(kVersionFile, Route("1 2 7 gy_1_2_7.hex\n"));
+        ServeFile(kVersionFile, BodyRoute("1 2 7 gy_1_2_7.hex\n"));
     }
 }
 
