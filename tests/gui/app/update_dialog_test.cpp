@@ -475,6 +475,7 @@ TEST_F(WebCheckDialogTest, CancellingTheFirmwareTransferLeavesTheOldFilesByteFor
     EXPECT_EQ(FileText("gylatest_version.txt"), "1 2 5 gy_1_2_7.hex\n");
     EXPECT_EQ(FileText("gy_1_2_7.hex"), "an older file of the same name\n");
     EXPECT_TRUE(m_logged.HasMessage("Error downloading/saving new firmware file"));
+    EXPECT_TRUE(m_logged.HasMessage("Could not fetch " + m_server.Url("/gy/gy_1_2_7.hex") + " over http: cancelled"));
     EXPECT_EQ(RecordsOf(ScriptedDialogs::Kind::Progress).size(), 2u);
     EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
     EXPECT_NE(m_link.GetDownloadState(), DownloadState::Running);
@@ -524,7 +525,7 @@ TEST_F(WebCheckDialogTest, TheRealProgressDialogsCancelStopsTheTransferAndAsksNo
     WriteFile("gylatest_version.txt", "1 2 5 gy_1_2_5.hex\n");
     m_server.Serve("/gy/gylatest_version.txt", BodyRoute(std::string(4000, ' ') + "1 2 7 gy_1_2_7.hex\n",
                                                          WebRoute::Behaviour::StallHalfway));
-    m_options.stallTimeout = std::chrono::milliseconds(60000);
+    m_options.stallTimeout = std::chrono::milliseconds(10000);
     OpenOn(m_server);
     m_dialog->Show();
     int updates = 0;
