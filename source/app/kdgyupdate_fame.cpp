@@ -2,6 +2,7 @@
 
 #include "user_dialogs.h"
 #include "version_file.h"
+#include "web_check.h"
 
 #include <wx/button.h>
 #include <wx/filedlg.h>
@@ -11,6 +12,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <cstdio>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CKDGYUpdateDialog, wxDialog);
@@ -18,6 +20,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(CKDGYUpdateDialog, wxDialog);
 namespace {
 
 const char* const kHexWildcard = "Hex Firmware files (*.hex)|*.hex|All  files (*.*)|*.*";
+constexpr int kTransferProgressMaximum = 100;
+constexpr long kTransferProgressStyle = wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE;
 
 long MessageIconStyle(FlashReporter::Icon icon)
 {
@@ -29,6 +33,35 @@ void SetTextOf(wxWindow* parent, int id, const wxString& text)
 {
     static_cast<wxControl*>(parent->FindWindow(id))->SetLabelText(text);
 }
+
+// Text of the web check is UTF-8, as the server sends it; bytes that are not
+// are shown one character each rather than lost.
+wxString FromCheckText(const std::string& text)
+{
+    const wxString decoded = wxString::FromUTF8(text.data(), text.size());
+    if (decoded.empty() && !text.empty())
+        return wxString(text.data(), wxConvISO8859_1, text.size());
+    return decoded;
+}
+
+// A web transfer in a progress dialog: the bar follows the bytes when the
+// server announced the size and pulses otherwise; Cancel stops the transfer.
+class TransferDisplay : public TransferProgress {
+public:
+    explicit TransferDisplay(std::unique_ptr<ProgressDisplay> display) : m_display(std::move(display)) {}
+
+    bool Update(std::uint64_t received, std::uint64_t total) override
+    {
+        if (total == 0)
+            return m_display->Pulse("");
+        // The bar stays below its end until the transfer is over.
+        const std::uint64_t percent = std::min<std::uint64_t>(received * 100 / total, kTransferProgressMaximum - 1);
+        return m_display->Update(static_cast<int>(percent), "");
+    }
+
+private:
+    std::unique_ptr<ProgressDisplay> m_display;
+};
 
 } // namespace
 
@@ -59,6 +92,38 @@ public:
 private:
     CKDGYUpdateDialog& m_dialog;
     ProgressDisplay* m_progress;
+};
+
+// Shows what the web check reports: its log lines through the wx log, its
+// boxes and questions through the seam, a progress dialog for each transfer.
+class CKDGYUpdateDialog::WebReporter : public WebCheckReporter {
+public:
+    explicit WebReporter(CKDGYUpdateDialog& dialog) : m_dialog(dialog) {}
+
+    void Log(const std::string& line) override { wxLogMessage("%s", FromCheckText(line)); }
+
+    void Message(const std::string& text, const std::string& caption) override
+    {
+        Dialogs().ShowMessage(FromCheckText(text), FromCheckText(caption), wxOK | wxICON_EXCLAMATION, &m_dialog);
+    }
+
+    bool Ask(const std::string& text, const std::string& caption) override
+    {
+        return Dialogs().ShowMessage(FromCheckText(text), FromCheckText(caption),
+                                     wxYES_NO | wxICON_QUESTION | wxCENTRE, &m_dialog) == wxYES;
+    }
+
+    std::unique_ptr<TransferProgress> ShowTransfer(const std::string& fileName) override
+    {
+        return std::make_unique<TransferDisplay>(
+            Dialogs().ShowProgress("Firmware Update", "Downloading " + FromCheckText(fileName) + "...",
+                                   kTransferProgressMaximum, &m_dialog, kTransferProgressStyle));
+    }
+
+    void VersionFileReplaced() override { m_dialog.ShowAvailableFirmware(); }
+
+private:
+    CKDGYUpdateDialog& m_dialog;
 };
 
 CKDGYUpdateDialog::CKDGYUpdateDialog() = default;
@@ -97,11 +162,14 @@ void CKDGYUpdateDialog::CreateControls()
     auto* inner = new wxBoxSizer(wxVERTICAL);
     outer->Add(inner, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
+    // 300 wide; as tall as the font needs, since at 15 pixels GTK cuts off the
+    // underscores that firmware file names are full of.
+    const wxSize versionLabelSize(300, wxDefaultCoord);
     inner->Add(new wxStaticText(this, ID_CURRENT_FIRMWARE, "Gyrot USB Current Firmware: -.-",
-                                wxDefaultPosition, wxSize(300, 15)),
+                                wxDefaultPosition, versionLabelSize),
                0, wxALL, 5);
     inner->Add(new wxStaticText(this, ID_AVAILABLE_FIRMWARE, "Latest Web Firmware: --", wxDefaultPosition,
-                                wxSize(300, 15)),
+                                versionLabelSize),
                0, wxALL, 5);
     inner->Add(new wxButton(this, ID_CHECK_WEB, "Check Web for Latest Firmware"), 0, wxALL, 5);
     inner->Add(new wxButton(this, ID_SELECT_AND_UPDATE, "Select firmware and update..."), 0, wxALL, 5);
@@ -114,6 +182,7 @@ void CKDGYUpdateDialog::CreateControls()
     m_statusTimer.SetOwner(this, ID_STATUS_TIMER);
     m_autoStartTimer.SetOwner(this, ID_AUTO_START_TIMER);
     m_statusTimer.Start(kStatusTimerMs);
+    Bind(wxEVT_BUTTON, &CKDGYUpdateDialog::vOnButton, this, ID_CHECK_WEB);
     Bind(wxEVT_BUTTON, &CKDGYUpdateDialog::vOnButton, this, ID_SELECT_AND_UPDATE);
     Bind(wxEVT_TIMER, &CKDGYUpdateDialog::vOnStatusTimer, this, ID_STATUS_TIMER);
     Bind(wxEVT_TIMER, &CKDGYUpdateDialog::vOnAutoStartTimer, this, ID_AUTO_START_TIMER);
@@ -198,8 +267,21 @@ void CKDGYUpdateDialog::ShowCurrentFirmware()
 
 void CKDGYUpdateDialog::vOnButton(wxCommandEvent& event)
 {
-    if (event.GetId() == ID_SELECT_AND_UPDATE)
+    if (event.GetId() == ID_CHECK_WEB)
+        vCheckWeb();
+    else if (event.GetId() == ID_SELECT_AND_UPDATE)
         SelectAndFlash();
+}
+
+void CKDGYUpdateDialog::vCheckWeb()
+{
+    WebCheckSettings settings;
+    settings.baseUrl = m_webUpdateURL.utf8_str();
+    settings.versionFileName = m_updateVersionFile.utf8_str();
+    settings.localFolder = LocalFirmwareFolder().fn_str();
+    settings.options = m_webOptions;
+    WebReporter reporter(*this);
+    RunWebCheck(settings, reporter, m_link);
 }
 
 void CKDGYUpdateDialog::SelectAndFlash()

@@ -5,11 +5,16 @@
 // loader sequence of the firmware library. The dialog only presents: the
 // sequence decides, and tells the dialog what to show through FlashReporter.
 //
+// "Check Web for Latest Firmware" runs the web check of the firmware library:
+// its questions and boxes go through the dialog seam, its lines to the wx log,
+// and each transfer shows a progress dialog whose Cancel stops it.
+//
 // The main window stops its own link window while this dialog is open and
 // lends it its link, which the dialog drives directly.
 #pragma once
 
 #include "boot_loader_sequence.h"
+#include "web_download.h"
 
 #include <wx/dialog.h>
 #include <wx/timer.h>
@@ -54,6 +59,9 @@ public:
     // The wait between polls of the receiver; tests replace it with the
     // simulated receiver's clock.
     void SetPollSleep(BootLoaderSequence::Sleep sleep) { m_sleep = std::move(sleep); }
+    // Timeouts and trust of the web transfers; tests trust a certificate
+    // authority of their own and shorten the timeouts.
+    void SetWebOptions(const WebOptions& options) { m_webOptions = options; }
 
     // The library folder, "/", the updates folder.
     wxString LocalFirmwareFolder() const;
@@ -70,9 +78,12 @@ public:
     void ResetHardware();
     // The automatic update: flashes the HEX file the local version file names.
     void vDownloadLatestHex();
+    // Asks the update server for a newer firmware and downloads it when the user wants it.
+    void vCheckWeb();
 
 private:
     class Reporter;
+    class WebReporter;
 
     void CreateControls();
     void vOnButton(wxCommandEvent& event);
@@ -90,6 +101,7 @@ private:
     wxString m_webUpdateURL;
     wxString m_updateVersionFile;
     BootLoaderSequence::Sleep m_sleep = SleepMilliseconds;
+    WebOptions m_webOptions;
 
     wxDECLARE_DYNAMIC_CLASS(CKDGYUpdateDialog);
     wxDECLARE_NO_COPY_CLASS(CKDGYUpdateDialog);

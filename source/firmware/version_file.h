@@ -15,6 +15,12 @@ struct FirmwareVersionInfo
     int second = 0;
     int third = 0;
     std::string hexFileName;
+
+    bool operator==(const FirmwareVersionInfo& other) const
+    {
+        return first == other.first && second == other.second && third == other.third &&
+               hexFileName == other.hexFileName;
+    }
 };
 
 // The four tokens of a version text, separated by any run of blanks, tabs,

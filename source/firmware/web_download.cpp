@@ -91,8 +91,8 @@ private:
     std::string& m_text;
 };
 
-// A temporary file beside the target, renamed over it by Keep; removed when it
-// was not kept.
+// A temporary file beside the target, completed by Close and renamed over the
+// target by Keep; removed when it was not kept.
 class TemporaryFileSink : public BodySink {
 public:
     explicit TemporaryFileSink(const std::string& target) : m_target(target)
@@ -129,12 +129,20 @@ public:
     WebError RefusalError() const override { return WebError::LocalFile; }
     std::string RefusalMessage() const override { return "cannot write " + m_path; }
 
-    bool Keep()
+    const std::string& Path() const { return m_path; }
+
+    // Everything written reaches the disk before the file may replace the target.
+    bool Close()
     {
         const bool written = std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
         const bool closed = std::fclose(m_file) == 0;
         m_file = nullptr;
-        if (!written || !closed || std::rename(m_path.c_str(), m_target.c_str()) != 0)
+        return written && closed;
+    }
+
+    bool Keep()
+    {
+        if (std::rename(m_path.c_str(), m_target.c_str()) != 0)
             return false;
         m_path.clear();
         return true;
@@ -316,7 +324,7 @@ WebResult BadUrl(const std::string& url)
 } // namespace
 
 WebResult DownloadUrlToFile(const std::string& url, const std::string& localPath,
-                            const WebOptions& options)
+                            const WebOptions& options, const DownloadCheck& check)
 {
     const std::string scheme = CheckedScheme(url);
     if (scheme.empty())
@@ -325,7 +333,16 @@ WebResult DownloadUrlToFile(const std::string& url, const std::string& localPath
     if (!file.IsOpen())
         return Failure(WebError::LocalFile, "cannot create a file beside " + localPath, scheme);
     WebResult result = Transfer(url, scheme, file, options);
-    if (result && !file.Keep()) {
+    if (!result)
+        return result;
+    const bool written = file.Close();
+    std::string refusal;
+    if (written && check)
+        refusal = check(file.Path());
+    if (!refusal.empty()) {
+        result.error = WebError::Refused;
+        result.message = std::move(refusal);
+    } else if (!written || !file.Keep()) {
         result.error = WebError::LocalFile;
         result.message = "cannot write " + localPath;
     }

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The firmware files are a few ten kilobytes, so a healthy server sends them
@@ -52,6 +53,7 @@ enum class WebError {
     Cancelled,    // TransferProgress::Update returned false
     TooLarge,     // the body exceeded what the call accepts
     LocalFile,    // the local file could not be created, written or renamed
+    Refused,      // the whole body arrived, but the caller's DownloadCheck refused it
     Transfer,     // anything else: the connection broke, the body ended early, ...
 };
 
@@ -74,12 +76,18 @@ struct WebOptions {
     std::string caFile;
 };
 
+// Looks at a completely downloaded file before it replaces the local one:
+// gets the temporary file's path and answers an empty text to let it replace
+// the local file, or one line saying why it is refused.
+using DownloadCheck = std::function<std::string(const std::string& temporaryPath)>;
+
 // Fetches `url` into the file `localPath`. The body goes to a temporary file
 // in the same folder, which replaces `localPath` only when the transfer
-// completed with a 2xx status. On any failure or cancel an existing file at
-// `localPath` is left as it was and the temporary file is removed.
+// completed with a 2xx status and `check` (when given) accepted it. On any
+// failure, refusal or cancel an existing file at `localPath` is left as it
+// was and the temporary file is removed.
 WebResult DownloadUrlToFile(const std::string& url, const std::string& localPath,
-                            const WebOptions& options = {});
+                            const WebOptions& options = {}, const DownloadCheck& check = {});
 
 // Fetches `url` into `text`, at most kMaxVersionFileBytes (TooLarge beyond).
 // `text` is empty on failure.

@@ -58,15 +58,22 @@ public:
     explicit Progress(ScriptedDialogs& owner) : m_owner(owner) { ++m_owner.m_openProgress; }
     ~Progress() override { --m_owner.m_openProgress; }
 
-    void Update(int value, const wxString& message) override
+    bool Update(int value, const wxString& message) override
     {
-        m_owner.m_progressSteps.push_back({value, message});
+        const ProgressStep step{value, message};
+        m_owner.m_progressSteps.push_back(step);
         if (m_owner.m_progressObserver)
-            m_owner.m_progressObserver(m_owner.m_progressSteps.back());
+            m_owner.m_progressObserver(step);
+        if (!m_cancelled && m_owner.m_cancelPress)
+            m_cancelled = m_owner.m_cancelPress(step);
+        return !m_cancelled;
     }
+
+    bool Pulse(const wxString& message) override { return Update(kPulse, message); }
 
 private:
     ScriptedDialogs& m_owner;
+    bool m_cancelled = false;
 };
 
 std::unique_ptr<ProgressDisplay> ScriptedDialogs::ShowProgress(const wxString& title, const wxString& message,

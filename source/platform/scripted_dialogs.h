@@ -2,7 +2,8 @@
 // with its caption, text and style, and answered from a script. A dialog with
 // no scripted answer is answered the way that changes nothing: OK for a plain
 // box, Cancel (or No when there is no Cancel) for a question, cancel for the
-// others. A progress dialog is recorded when it opens, with every update after.
+// others. A progress dialog is recorded when it opens, with every update after;
+// it is cancelled only when the script says so.
 #pragma once
 
 #include "user_dialogs.h"
@@ -36,15 +37,19 @@ public:
     void ClearRecords() { m_records.clear(); }
 
     struct ProgressStep {
-        int value;
+        int value;         // kPulse for a pulse
         wxString message;  // empty when the update kept the text
     };
+    static constexpr int kPulse = -1;
     // Every update of every progress dialog, in order.
     const std::vector<ProgressStep>& ProgressSteps() const { return m_progressSteps; }
     // Progress dialogs opened and not yet destroyed.
     int OpenProgressDialogs() const { return m_openProgress; }
     // Called at every progress update, while the code under test waits for it.
     void OnProgressUpdate(std::function<void(const ProgressStep&)> observer) { m_progressObserver = std::move(observer); }
+    // The user presses Cancel at the first update for which `press` holds; that
+    // update and every later one of the same dialog answer false.
+    void CancelProgressWhen(std::function<bool(const ProgressStep&)> press) { m_cancelPress = std::move(press); }
 
     int ShowMessage(const wxString& text, const wxString& caption, long style,
                     wxWindow* parent) override;
@@ -62,6 +67,7 @@ private:
     std::vector<ProgressStep> m_progressSteps;
     int m_openProgress = 0;
     std::function<void(const ProgressStep&)> m_progressObserver;
+    std::function<bool(const ProgressStep&)> m_cancelPress;
     std::vector<Record> m_records;
     std::deque<int> m_messageAnswers;
     std::deque<std::optional<wxString>> m_textAnswers;

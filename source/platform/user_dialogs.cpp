@@ -24,7 +24,8 @@ public:
     {
     }
 
-    void Update(int value, const wxString& message) override { m_dialog.Update(value, message); }
+    bool Update(int value, const wxString& message) override { return m_dialog.Update(value, message); }
+    bool Pulse(const wxString& message) override { return m_dialog.Pulse(message); }
 
 private:
     wxProgressDialog m_dialog;

@@ -22,12 +22,16 @@ struct FileDialogRequest {
     wxString windowName = "filedlg";
 };
 
-// A progress dialog while it is open; closing is destroying it.
+// A progress dialog while it is open; closing is destroying it. Both calls
+// let the dialog take the user's clicks, and answer false once the user has
+// pressed Cancel (only a dialog made with wxPD_CAN_ABORT offers it).
 class ProgressDisplay {
 public:
     virtual ~ProgressDisplay() = default;
     // Moves the bar to `value`; a non-empty `message` replaces the text shown.
-    virtual void Update(int value, const wxString& message) = 0;
+    virtual bool Update(int value, const wxString& message) = 0;
+    // Moves the bar back and forth, for work whose size is not known.
+    virtual bool Pulse(const wxString& message) = 0;
 };
 
 class UserDialogs {

@@ -5,8 +5,10 @@
 #include "hex_text.h"
 #include "kdgyupdate_fame.h"
 #include "modal_run.h"
+#include "screenshot.h"
 #include "scripted_dialogs.h"
 #include "sim_receivers.h"
+#include "test_web_server.h"
 #include "usb_link.h"
 
 #include <wx/button.h>
@@ -28,18 +30,23 @@ namespace {
 
 constexpr const char* kReceiver = "sim:fw";
 
-// Records the errors logged while it is the active log target.
-class LoggedErrors : public wxLog {
+// Records the errors and the messages logged while it is the active log target.
+class LoggedLines : public wxLog {
 public:
-    LoggedErrors() : m_previous(wxLog::SetActiveTarget(this)) {}
-    ~LoggedErrors() override { wxLog::SetActiveTarget(m_previous); }
-    wxArrayString texts;
+    LoggedLines() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~LoggedLines() override { wxLog::SetActiveTarget(m_previous); }
+    wxArrayString errors;
+    wxArrayString messages;
+
+    bool HasMessage(const wxString& text) const { return messages.Index(text) != wxNOT_FOUND; }
 
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) override
     {
         if (level <= wxLOG_Error)
-            texts.push_back(text);
+            errors.push_back(text);
+        else if (level == wxLOG_Message)
+            messages.push_back(text);
     }
 
 private:
@@ -137,6 +144,11 @@ TEST_F(UpdateDialogTest, ShowsItsControlsAndTheReceiversFirmware)
         EXPECT_EQ(window->GetLabel(), control.label);
     }
     EXPECT_NE(dynamic_cast<wxStaticText*>(m_dialog->FindWindow(110)), nullptr);
+    for (const int id : {100, 101}) {
+        const wxWindow* label = m_dialog->FindWindow(id);
+        EXPECT_EQ(label->GetSize().x, 300);
+        EXPECT_GE(label->GetSize().y, label->GetBestSize().y) << id << ": the whole height of the font fits";
+    }
     EXPECT_EQ(gysim::SentReports(kReceiver).size(), 1u) << "one ping";
 
     m_link.Disconnect();
@@ -295,12 +307,12 @@ TEST_F(UpdateDialogTest, AutomaticStartWithoutItsFilesTouchesNothing)
     EXPECT_EQ(Box("Warning")->style, wxOK | wxICON_EXCLAMATION);
     EXPECT_TRUE(gysim::SentReports(kReceiver).empty());
 
-    LoggedErrors errors;
+    LoggedLines logged;
     wxRemoveFile(m_library + "/gyupdates/gylatest_version.txt");
     m_dialog->vDownloadLatestHex();
     wxLog::FlushActive();
-    ASSERT_EQ(errors.texts.size(), 1u);
-    EXPECT_EQ(errors.texts[0], "couldn't find latest firmware update in hard drive.\nNo update was performed");
+    ASSERT_EQ(logged.errors.size(), 1u);
+    EXPECT_EQ(logged.errors[0], "couldn't find latest firmware update in hard drive.\nNo update was performed");
     EXPECT_TRUE(gysim::SentReports(kReceiver).empty());
 }
 
@@ -313,6 +325,239 @@ TEST_F(UpdateDialogTest, WithoutALinkNothingIsSentAndTheUserIsTold)
     ASSERT_NE(Box("Error"), nullptr);
     EXPECT_TRUE(Box("Error")->text.StartsWith("No receiver is connected: the firmware was not installed."));
     EXPECT_TRUE(gysim::SentReports(kReceiver).empty());
+}
+
+// The web check behind "Check Web for Latest Firmware", against a web server
+// the test runs on 127.0.0.1.
+class WebCheckDialogTest : public UpdateDialogTest {
+protected:
+    void SetUp() override
+    {
+        UpdateDialogTest::SetUp();
+        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            unsetenv(name);
+        ASSERT_TRUE(m_server.Listening());
+        m_options.connectTimeout = std::chrono::milliseconds(3000);
+        m_options.stallTimeout = std::chrono::milliseconds(2000);
+    }
+
+    void OpenOn(const TestWebServer& server)
+    {
+        Open(&m_link);
+        m_dialog->SetSettings(m_library, "gyupdates", server.Url("/gy/"), "gylatest_version.txt");
+        m_dialog->SetWebOptions(m_options);
+    }
+
+    void ClickCheckWeb()
+    {
+        wxCommandEvent click(wxEVT_BUTTON, CKDGYUpdateDialog::ID_CHECK_WEB);
+        m_dialog->ProcessWindowEvent(click);
+    }
+
+    wxString FileText(const wxString& name) const
+    {
+        wxString text;
+        wxFFile(m_library + "/gyupdates/" + name, "rb").ReadAll(&text, wxConvISO8859_1);
+        return text;
+    }
+
+    std::vector<const ScriptedDialogs::Record*> RecordsOf(ScriptedDialogs::Kind kind)
+    {
+        std::vector<const ScriptedDialogs::Record*> found;
+        for (const ScriptedDialogs::Record& record : m_dialogs->Records())
+            if (record.kind == kind)
+                found.push_back(&record);
+        return found;
+    }
+
+    TestWebServer m_server;
+    WebOptions m_options;
+    LoggedLines m_logged;
+};
+
+TEST_F(WebCheckDialogTest, ANewerFirmwareIsAskedForDownloadedAndShownAsAvailable)
+{
+    WriteFile("gylatest_version.txt", "1 2 5 gy_1_2_5.hex\n");
+    m_server.Serve("/gy/gylatest_version.txt", BodyRoute("1 2 7 gy_1_2_7.hex"));
+    m_server.Serve("/gy/gy_1_2_7.hex", BodyRoute(HexTextOf(Image())));
+    OpenOn(m_server);
+    m_dialog->ShowAvailableFirmware();
+    m_dialogs->AnswerMessage(wxYES);
+
+    ClickCheckWeb();
+    wxLog::FlushActive();
+
+    const auto questions = RecordsOf(ScriptedDialogs::Kind::Message);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0]->caption, "Firmware Update Message");
+    EXPECT_EQ(questions[0]->text, "A newer firmware file was found on the server, do you want to download it");
+    EXPECT_EQ(questions[0]->style, wxYES_NO | wxICON_QUESTION | wxCENTRE);
+    EXPECT_EQ(questions[0]->parent, m_dialog);
+    const auto transfers = RecordsOf(ScriptedDialogs::Kind::Progress);
+    ASSERT_EQ(transfers.size(), 3u);
+    EXPECT_EQ(transfers[1]->caption, "Firmware Update");
+    EXPECT_EQ(transfers[1]->text, "Downloading gy_1_2_7.hex...");
+    EXPECT_EQ(transfers[1]->style, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
+    EXPECT_EQ(transfers[1]->parent, m_dialog);
+    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
+
+    for (const wxString& line : {wxString("Fetched over http: " + m_server.Url("/gy/gylatest_version.txt")),
+                                wxString("Remote: 1.2.7 [gy_1_2_7.hex]"), wxString("Local: 1.2.5 [gy_1_2_5.hex]"),
+                                wxString("New firmware successfully downloaded!"),
+                                wxString("Downloading firmware to pedal..."),
+                                wxString("New version file successfully downloaded!")})
+        EXPECT_TRUE(m_logged.HasMessage(line)) << line;
+    EXPECT_EQ(FileText("gylatest_version.txt"), "1 2 7 gy_1_2_7.hex");
+    EXPECT_EQ(FileText("gy_1_2_7.hex"), HexTextOf(Image()));
+    EXPECT_EQ(TextOf(101), "Available firmware: 2.07 [gy_1_2_7.hex]");
+    EXPECT_EQ(m_link.GetDownloadState(), DownloadState::Running);
+    m_dialog->Show();
+    YieldUntil([] { return false; }, 300);
+    SaveScreenshot(m_dialog, "firmware-update-dialog-after-web-check.png");
+    EXPECT_EQ(m_link.GetDownloadBlockCount(), static_cast<int>((Image().size() + 31) / 32));
+}
+
+TEST_F(WebCheckDialogTest, AServerVersionFileOfThreeTokensGivesTheErrorBoxAndChangesNothing)
+{
+    WriteFile("gylatest_version.txt", "1 2 5 gy_1_2_5.hex\n");
+    m_server.Serve("/gy/gylatest_version.txt", BodyRoute("1 2 7\n"));
+    OpenOn(m_server);
+    m_dialog->ShowAvailableFirmware();
+
+    ClickCheckWeb();
+
+    const auto boxes = RecordsOf(ScriptedDialogs::Kind::Message);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->caption, "Firmware Update message!");
+    EXPECT_EQ(boxes[0]->text,
+              "There was an error downloading the firmware file\n Please check your internet connection and try again.");
+    EXPECT_EQ(boxes[0]->style, wxOK | wxICON_EXCLAMATION);
+    EXPECT_EQ(FileText("gylatest_version.txt"), "1 2 5 gy_1_2_5.hex\n");
+    EXPECT_EQ(TextOf(101), "Available firmware: 2.05 [gy_1_2_5.hex]");
+}
+
+TEST_F(WebCheckDialogTest, AnHttpsServerIsTrustedThroughItsCertificateAndTheLogSaysHttps)
+{
+    TestCertificates certificates;
+    ASSERT_TRUE(certificates.Made()) << "the openssl program could not make the certificates";
+    TestWebServer secure(certificates);
+    ASSERT_TRUE(secure.Listening());
+    secure.Serve("/gy/gylatest_version.txt", BodyRoute("1 2 7 gy_1_2_7.hex\n"));
+    WriteFile("gylatest_version.txt", "1 3 0 gy_1_3_0.hex\n");
+    m_options.caFile = certificates.CaFile();
+    OpenOn(secure);
+
+    ClickCheckWeb();
+    wxLog::FlushActive();
+
+    const auto questions = RecordsOf(ScriptedDialogs::Kind::Message);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0]->text, "You already have the latest version. Download from server anyway?");
+    EXPECT_TRUE(m_logged.HasMessage("Fetched over https: " + secure.Url("/gy/gylatest_version.txt")));
+    EXPECT_EQ(secure.Requests(), 1) << "answered No: nothing more is fetched";
+}
+
+TEST_F(WebCheckDialogTest, CancellingTheFirmwareTransferLeavesTheOldFilesByteForByte)
+{
+    WriteFile("gylatest_version.txt", "1 2 5 gy_1_2_7.hex\n");
+    WriteFile("gy_1_2_7.hex", "an older file of the same name\n");
+    m_server.Serve("/gy/gylatest_version.txt", BodyRoute("1 2 7 gy_1_2_7.hex\n"));
+    m_server.Serve("/gy/gy_1_2_7.hex", BodyRoute(HexTextOf(Image()), WebRoute::Behaviour::StallHalfway));
+    OpenOn(m_server);
+    m_dialogs->AnswerMessage(wxYES);
+    m_dialogs->CancelProgressWhen([this](const ScriptedDialogs::ProgressStep&) {
+        return m_dialogs->Records().back().text == "Downloading gy_1_2_7.hex...";
+    });
+
+    ClickCheckWeb();
+    wxLog::FlushActive();
+
+    EXPECT_EQ(FileText("gylatest_version.txt"), "1 2 5 gy_1_2_7.hex\n");
+    EXPECT_EQ(FileText("gy_1_2_7.hex"), "an older file of the same name\n");
+    EXPECT_TRUE(m_logged.HasMessage("Error downloading/saving new firmware file"));
+    EXPECT_TRUE(m_logged.HasMessage("Could not fetch " + m_server.Url("/gy/gy_1_2_7.hex") + " over http: cancelled"));
+    EXPECT_EQ(RecordsOf(ScriptedDialogs::Kind::Progress).size(), 2u);
+    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
+    EXPECT_NE(m_link.GetDownloadState(), DownloadState::Running);
+}
+
+// Scripted boxes, but the real wx progress dialog, with a look at it at every
+// update while the code under test waits in that update.
+class RealProgressDialogs : public ScriptedDialogs {
+public:
+    explicit RealProgressDialogs(std::function<void()> atUpdate) : m_atUpdate(std::move(atUpdate)) {}
+
+    std::unique_ptr<ProgressDisplay> ShowProgress(const wxString& title, const wxString& message, int maximum,
+                                                  wxWindow* parent, long style) override
+    {
+        return std::make_unique<Watched>(m_real->ShowProgress(title, message, maximum, parent, style), m_atUpdate);
+    }
+
+private:
+    class Watched : public ProgressDisplay {
+    public:
+        Watched(std::unique_ptr<ProgressDisplay> real, std::function<void()> atUpdate)
+            : m_real(std::move(real)), m_atUpdate(std::move(atUpdate))
+        {
+        }
+        bool Update(int value, const wxString& message) override
+        {
+            m_atUpdate();
+            return m_real->Update(value, message);
+        }
+        bool Pulse(const wxString& message) override
+        {
+            m_atUpdate();
+            return m_real->Pulse(message);
+        }
+
+    private:
+        std::unique_ptr<ProgressDisplay> m_real;
+        std::function<void()> m_atUpdate;
+    };
+
+    std::unique_ptr<UserDialogs> m_real = MakeWxDialogs();
+    std::function<void()> m_atUpdate;
+};
+
+TEST_F(WebCheckDialogTest, TheRealProgressDialogsCancelStopsTheTransferAndAsksNothing)
+{
+    WriteFile("gylatest_version.txt", "1 2 5 gy_1_2_5.hex\n");
+    m_server.Serve("/gy/gylatest_version.txt", BodyRoute(std::string(4000, ' ') + "1 2 7 gy_1_2_7.hex\n",
+                                                         WebRoute::Behaviour::StallHalfway));
+    m_options.stallTimeout = std::chrono::milliseconds(10000);
+    OpenOn(m_server);
+    m_dialog->Show();
+    int updates = 0;
+    bool offeredCancel = false;
+    auto dialogs = std::make_unique<RealProgressDialogs>([&] {
+        if (++updates != 5)
+            return;
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* progress = dynamic_cast<wxProgressDialog*>(window);
+            if (!progress)
+                continue;
+            wxWindow* cancel = progress->FindWindow(wxID_CANCEL);
+            offeredCancel = cancel && cancel->IsShown() && cancel->IsEnabled();
+            SaveScreenshot(progress, "web-check-progress.png");
+            wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+            click.SetEventObject(cancel);
+            progress->ProcessWindowEvent(click);
+        }
+    });
+    RealProgressDialogs& recorded = *dialogs;
+    auto scripted = InstallDialogs(std::move(dialogs));
+
+    ClickCheckWeb();
+    wxLog::FlushActive();
+    auto real = InstallDialogs(std::move(scripted));
+
+    EXPECT_TRUE(offeredCancel);
+    EXPECT_LT(updates, 20) << "the transfer ended at the first update after Cancel";
+    EXPECT_TRUE(m_logged.HasMessage("Could not fetch " + m_server.Url("/gy/gylatest_version.txt") +
+                                    " over http: cancelled"));
+    EXPECT_TRUE(recorded.Records().empty()) << "a cancelled check shows no box";
+    EXPECT_EQ(FileText("gylatest_version.txt"), "1 2 5 gy_1_2_5.hex\n");
 }
 
 } // namespace

@@ -83,6 +83,24 @@ TEST(ScriptedDialogsTest, AProgressDialogIsRecordedWithItsUpdatesUntilDestroyed)
     EXPECT_EQ(observed, (std::vector<int>{30, 60}));
 }
 
+TEST(ScriptedDialogsTest, AScriptedCancelIsAnsweredFromItsUpdateOnUntilTheDialogCloses)
+{
+    ScriptedDialogs dialogs;
+    dialogs.CancelProgressWhen([](const ScriptedDialogs::ProgressStep& step) { return step.value >= 50; });
+    {
+        const auto progress = dialogs.ShowProgress("Download", "Downloading...", 100, nullptr, 0);
+        EXPECT_TRUE(progress->Pulse(""));
+        EXPECT_TRUE(progress->Update(40, ""));
+        EXPECT_FALSE(progress->Update(50, ""));
+        EXPECT_FALSE(progress->Update(10, "")) << "a pressed Cancel stays pressed";
+    }
+    ASSERT_EQ(dialogs.ProgressSteps().size(), 4u);
+    EXPECT_EQ(dialogs.ProgressSteps()[0].value, ScriptedDialogs::kPulse);
+
+    const auto next = dialogs.ShowProgress("Download", "Downloading...", 100, nullptr, 0);
+    EXPECT_TRUE(next->Update(10, "")) << "a new dialog starts with Cancel not pressed";
+}
+
 TEST(ScriptedDialogsTest, ScopedInstallPutsBackWhatWasInstalled)
 {
     auto outer = std::make_unique<ScriptedDialogs>();

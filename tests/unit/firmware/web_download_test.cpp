@@ -29,15 +29,6 @@ std::string FirmwareBytes(std::size_t size)
     return bytes;
 }
 
-WebRoute Route(std::string body, Behaviour behaviour = Behaviour::Answer, int status = 200)
-{
-    WebRoute route;
-    route.status = status;
-    route.body = std::move(body);
-    route.behaviour = behaviour;
-    return route;
-}
-
 WebRoute Redirect(const std::string& location)
 {
     WebRoute route;
@@ -116,7 +107,7 @@ protected:
 TEST_F(WebDownloadTest, ASuccessfulDownloadReplacesTheFileAndLeavesNothingElse)
 {
     const std::string firmware = FirmwareBytes(300 * 1024);
-    m_server.Serve("/gyusb_fw.hex", Route(firmware));
+    m_server.Serve("/gyusb_fw.hex", BodyRoute(firmware));
     m_server.Serve("/moved.hex", Redirect(m_server.Url("/gyusb_fw.hex")));
     for (const char* path : {"/gyusb_fw.hex", "/moved.hex"}) {
         SCOPED_TRACE(path);
@@ -136,11 +127,11 @@ TEST_F(WebDownloadTest, ASuccessfulDownloadReplacesTheFileAndLeavesNothingElse)
 TEST_F(WebDownloadTest, AFailedDownloadLeavesTheOldFileByteForByteAndNoTemporaryFile)
 {
     const std::string firmware = FirmwareBytes(64 * 1024);
-    m_server.Serve("/dropped.hex", Route(firmware, Behaviour::DropHalfway));
-    m_server.Serve("/stalled.hex", Route(firmware, Behaviour::StallHalfway));
-    m_server.Serve("/error.hex", Route("<html>Internal error</html>", Behaviour::Answer, 500));
+    m_server.Serve("/dropped.hex", BodyRoute(firmware, Behaviour::DropHalfway));
+    m_server.Serve("/stalled.hex", BodyRoute(firmware, Behaviour::StallHalfway));
+    m_server.Serve("/error.hex", BodyRoute("<html>Internal error</html>", Behaviour::Answer, 500));
     m_server.Serve("/redirect-to-missing.hex", Redirect(m_server.Url("/nowhere.hex")));
-    m_server.Serve("/redirect-to-nowhere.hex", Route("moved", Behaviour::Answer, 302));
+    m_server.Serve("/redirect-to-nowhere.hex", BodyRoute("moved", Behaviour::Answer, 302));
     std::string closedPort;
     {
         TestWebServer gone;
@@ -187,7 +178,7 @@ TEST_F(WebDownloadTest, AFailedDownloadLeavesTheOldFileByteForByteAndNoTemporary
 TEST_F(WebDownloadTest, TheProgressObjectSeesTheTransferAndCanCancelIt)
 {
     const std::string firmware = FirmwareBytes(10000);
-    m_server.Serve("/stalled.hex", Route(firmware, Behaviour::StallHalfway));
+    m_server.Serve("/stalled.hex", BodyRoute(firmware, Behaviour::StallHalfway));
     WriteFile(Local("gyusb_fw.hex"), kOldFile);
     // The cancel comes long before the stall timeout would end the transfer.
     m_options.stallTimeout = std::chrono::milliseconds(60000);
@@ -205,9 +196,32 @@ TEST_F(WebDownloadTest, TheProgressObjectSeesTheTransferAndCanCancelIt)
     EXPECT_EQ(FolderEntries(), std::set<std::string>{"gyusb_fw.hex"});
 }
 
+TEST_F(WebDownloadTest, TheCallersCheckSeesTheWholeFileBeforeItMayReplaceTheOldOne)
+{
+    const std::string firmware = FirmwareBytes(50000);
+    m_server.Serve("/gyusb_fw.hex", BodyRoute(firmware));
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accepted" : "refused");
+        WriteFile(Local("gyusb_fw.hex"), kOldFile);
+        std::string seen;
+        const DownloadCheck check = [&](const std::string& temporaryPath) {
+            seen = ReadFile(temporaryPath);
+            return accept ? std::string() : std::string("not wanted");
+        };
+
+        const WebResult result = DownloadUrlToFile(m_server.Url("/gyusb_fw.hex"), Local("gyusb_fw.hex"), m_options, check);
+
+        EXPECT_TRUE(seen == firmware);
+        EXPECT_EQ(result.error, accept ? WebError::None : WebError::Refused);
+        EXPECT_EQ(result.message, accept ? "" : "not wanted");
+        EXPECT_TRUE(ReadFile(Local("gyusb_fw.hex")) == (accept ? firmware : kOldFile));
+        EXPECT_EQ(FolderEntries(), std::set<std::string>{"gyusb_fw.hex"});
+    }
+}
+
 TEST_F(WebDownloadTest, AFolderThatCannotTakeTheFileFailsBeforeAskingTheServer)
 {
-    m_server.Serve("/gyusb_fw.hex", Route("firmware"));
+    m_server.Serve("/gyusb_fw.hex", BodyRoute("firmware"));
 
     const WebResult result = DownloadUrlToFile(m_server.Url("/gyusb_fw.hex"),
                                                Local("no such folder/gyusb_fw.hex"), m_options);
@@ -223,12 +237,12 @@ TEST_F(WebDownloadTest, TheVersionFileIsFetchedIntoMemoryUpToItsLimit)
         WebRoute route;
         WebError error;
     } cases[] = {
-        {"/gylatest_version.txt", Route("1 2 7 gyusb_1_2_7.hex\n"), WebError::None},
-        {"/at_limit.txt", Route(std::string(kMaxVersionFileBytes, ' ')), WebError::None},
-        {"/over_limit.txt", Route(std::string(kMaxVersionFileBytes + 1, ' ')), WebError::TooLarge},
-        {"/missing.txt", Route("<html>Not Found</html>", Behaviour::Answer, 404),
+        {"/gylatest_version.txt", BodyRoute("1 2 7 gyusb_1_2_7.hex\n"), WebError::None},
+        {"/at_limit.txt", BodyRoute(std::string(kMaxVersionFileBytes, ' ')), WebError::None},
+        {"/over_limit.txt", BodyRoute(std::string(kMaxVersionFileBytes + 1, ' ')), WebError::TooLarge},
+        {"/missing.txt", BodyRoute("<html>Not Found</html>", Behaviour::Answer, 404),
          WebError::HttpStatus},
-        {"/dropped.txt", Route("1 2 7 gyusb_1_2_7.hex\n", Behaviour::DropHalfway),
+        {"/dropped.txt", BodyRoute("1 2 7 gyusb_1_2_7.hex\n", Behaviour::DropHalfway),
          WebError::Transfer},
     };
     for (const auto& c : cases)
@@ -254,7 +268,7 @@ protected:
         ASSERT_TRUE(m_certificates.Made()) << "the openssl program could not make the certificates";
         m_secure = std::make_unique<TestWebServer>(m_certificates);
         ASSERT_TRUE(m_secure->Listening());
-        m_secure->Serve("/gyusb_fw.hex", Route(m_firmware));
+        m_secure->Serve("/gyusb_fw.hex", BodyRoute(m_firmware));
     }
 
     TestCertificates m_certificates;
@@ -281,7 +295,7 @@ TEST_F(SecureDownloadTest, AServerWithATrustedCertificateIsDownloadedFromOverHtt
 TEST_F(SecureDownloadTest, AnUntrustedOrMisnamedServerOrADowngradeIsRefused)
 {
     m_secure->Serve("/downgrade.hex", Redirect(m_server.Url("/gyusb_fw.hex")));
-    m_server.Serve("/gyusb_fw.hex", Route(m_firmware));
+    m_server.Serve("/gyusb_fw.hex", BodyRoute(m_firmware));
     const std::string misnamed =
         "https://localhost:" + std::to_string(m_secure->Port()) + "/gyusb_fw.hex";
     const struct {

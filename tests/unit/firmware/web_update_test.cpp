@@ -7,18 +7,18 @@ namespace {
 TEST(IsNewerVersion, TheFirstNumberThatDiffersDecides)
 {
     const struct {
-        VersionTriple server;
-        VersionTriple local;
+        FirmwareVersionInfo server;
+        FirmwareVersionInfo local;
         bool newer;
     } cases[] = {
-        {{1, 2, 7}, {1, 2, 5}, true},
-        {{1, 3, 0}, {1, 2, 5}, true},
-        {{1, 2, 7}, {1, 3, 0}, false},
-        {{2, 0, 0}, {1, 9, 9}, true},
-        {{1, 9, 9}, {2, 0, 0}, false},
-        {{1, 2, 5}, {1, 2, 5}, false},
-        {{0, 0, 1}, {0, 0, 0}, true},
-        {{1, 2, 10}, {1, 2, 9}, true},
+        {{1, 2, 7, "a.hex"}, {1, 2, 5, "b.hex"}, true},
+        {{1, 3, 0, "a.hex"}, {1, 2, 5, "b.hex"}, true},
+        {{1, 2, 7, "a.hex"}, {1, 3, 0, "b.hex"}, false},
+        {{2, 0, 0, "a.hex"}, {1, 9, 9, "b.hex"}, true},
+        {{1, 9, 9, "a.hex"}, {2, 0, 0, "b.hex"}, false},
+        {{1, 2, 5, "a.hex"}, {1, 2, 5, "b.hex"}, false},
+        {{0, 0, 1, "a.hex"}, {0, 0, 0, "b.hex"}, true},
+        {{1, 2, 10, "a.hex"}, {1, 2, 9, "b.hex"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.server.first << "." << c.server.second << "."
@@ -51,6 +51,13 @@ TEST(IsPlainFileName, OnlyANameDirectlyInsideTheFolderIsAccepted)
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsPlainFileName(c.name), c.plain) << '"' << c.name << '"';
+}
+
+TEST(UrlPathPart, OnlyUnreservedCharactersStayAsTheyAre)
+{
+    EXPECT_EQ(UrlPathPart("gyusb_1.2-7~b.HEX"), "gyusb_1.2-7~b.HEX");
+    EXPECT_EQ(UrlPathPart("gy 1#2?3%.hex"), "gy%201%232%3F3%25.hex");
+    EXPECT_EQ(UrlPathPart("\xc3\xa9/"), "%C3%A9%2F");
 }
 
 } // namespace

@@ -22,6 +22,17 @@ struct WebRoute {
     std::string location;  // sent as Location when not empty (redirects)
 };
 
+// A route that answers `body` with `status`, behaving as told.
+inline WebRoute BodyRoute(std::string body, WebRoute::Behaviour behaviour = WebRoute::Behaviour::Answer,
+                          int status = 200)
+{
+    WebRoute route;
+    route.status = status;
+    route.body = std::move(body);
+    route.behaviour = behaviour;
+    return route;
+}
+
 // A certificate authority and a server certificate for 127.0.0.1, made with
 // the openssl program in a fresh folder that is removed again.
 class TestCertificates {
