@@ -16,6 +16,7 @@
 #include "preset.h"
 #include "receiver_entry.h"
 #include "theme_registry.h"
+#include "user_dialogs.h"
 
 #include <wx/bitmap.h>
 #include <wx/datetime.h>
@@ -41,12 +42,12 @@ class wxkdUSBConnection;
 class wxkdUSBEvent;
 class wxMenu;
 class wxMenuBar;
-class wxProgressDialog;
 class wxPanel;
 class wxScrolledWindow;
 class wxSizer;
 struct MidiModuleSend;
 struct ModuleReport;
+struct MonitorReport;
 struct StatusReport;
 
 // The main window's own notice, queued while a receiver report is handled so
@@ -183,6 +184,9 @@ private:
     void vReportAccessRefused(const std::string& path, int openError);
 
     void vOnModuleChanged(wxCommandEvent& event);
+    bool bModuleForm(int kind, int index, DataVector& form) const;
+    bool bSendModule(int kind, int index);
+    void vCalibrate(int index);
     void vOnSoloEvent(wxCommandEvent& event);
     void vUnSolo();
     void vToggleMute();
@@ -198,6 +202,7 @@ private:
     void vForgetCurrentFirmware();
     void vOnUsbReport(wxkdUSBEvent& event);
     void vOnStatusReport(const StatusReport& status);
+    void vOnMonitorReport(const MonitorReport& monitor);
     void vOnModuleReport(const ModuleReport& module);
     void vQueueNotice(int code);
     void vOnNotice(wxCommandEvent& event);
@@ -268,7 +273,7 @@ private:
     int m_fwAvailable = 0;
     int m_fwAvailableMajor = 0;
     int m_fwAvailableMinor = 0;
-    wxProgressDialog* m_eraseProgress = nullptr;
+    std::unique_ptr<ProgressDisplay> m_eraseProgress;
     // Ticks the erase progress still waits for the receiver's confirmation.
     int m_eraseTicksLeft = 0;
     // The message about a receiver this user may not open is shown once a run.
