@@ -15,6 +15,7 @@
 
 #include "preset.h"
 #include "receiver_entry.h"
+#include "wxkd_cached_attributes.h"
 #include "theme_registry.h"
 #include "user_dialogs.h"
 
@@ -102,7 +103,9 @@ enum KDGYUSBFrameId {
     ID_AXIS_PANEL = 10000,
 };
 
-class KDGYUSB_frame : public wxFrame {
+// The frame keeps its default attributes: it is painted, under every child
+// that repaints, with each live value.
+class KDGYUSB_frame : public wxkdCachedDefaultAttributes<wxFrame> {
 public:
     // `resourcesFolder` (ending in "/") is where the theme pictures are looked
     // for; the program always passes the standard resources folder, tests may
@@ -112,6 +115,7 @@ public:
     KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& title);
     ~KDGYUSB_frame() override;
 
+    static void vLimitIdleProcessing();
     void vLoadSettings(const wxString& fileName);
     void vSaveSettings(const wxString& fileName);
 
