@@ -346,39 +346,46 @@ TEST_F(DocumentsTest, APresetWithoutItsLayoutIsLoadedWithANoticeAndThePanelsStay
     EXPECT_TRUE(RecentInSettings().empty()) << "not asked to remember it";
 }
 
+// A file that never opened changes nothing but the list: not even the file
+// the last session ended with is added.
 TEST_F(DocumentsTest, RecentFilesKeepNineMostRecentFirstAndDropAFileThatIsGone)
 {
     std::vector<wxString> files;
-    for (int i = 1; i <= 10; ++i) {
+    for (int i = 0; i <= 10; ++i) {
         files.push_back(InPresets(wxString::Format("song %d.gys", i)));
         WritePreset(files.back(), SamplePreset(wxString::Format("song %d", i).ToStdString()), SampleLayout());
     }
     WriteRecentFiles({files.begin(), files.begin() + 9});
+    {
+        wxFileConfig settings(wxEmptyString, wxEmptyString, SettingsPath(), wxEmptyString,
+                              wxCONFIG_USE_LOCAL_FILE);
+        settings.Write("/GENERAL/LastPresetFullPath", m_folder + "/last session.gys");
+    }
+    wxRemoveFile(files[8]);
     KDGYUSB_frame* frame = OpenQuiet();
 
-    Command(frame, wxID_FILE5);
-    EXPECT_EQ(Access::PresetOf(*frame).GetName(), "song 5");
-    std::vector<wxString> expected = {files[4], files[0], files[1], files[2], files[3],
-                                      files[5], files[6], files[7], files[8]};
-    EXPECT_EQ(RecentInSettings(), expected);
-    ASSERT_EQ(RecentInMenu(frame).size(), 9u);
-    EXPECT_TRUE(RecentInMenu(frame)[0].Contains("song 5.gys"));
-
-    m_dialogs->AnswerFilePath(files[9]);
-    Command(frame, ID_LOAD);
-    expected.insert(expected.begin(), files[9]);
-    expected.pop_back();
-    EXPECT_EQ(RecentInSettings(), expected) << "the oldest entry makes room";
-
-    wxRemoveFile(files[1]);
-    m_dialogs->ClearRecords();
-    Command(frame, wxID_FILE4);
+    Command(frame, wxID_FILE9);
     ASSERT_EQ(m_dialogs->Records().size(), 1u);
     EXPECT_EQ(m_dialogs->Records()[0].text, "Some error loading the file");
-    EXPECT_EQ(Access::PresetOf(*frame).GetName(), "song 10") << "a file that never opened changes nothing";
-    expected.erase(expected.begin() + 3);
+    EXPECT_EQ(Access::PresetOf(*frame).GetName(), "my frist GY preset");
+    std::vector<wxString> expected(files.begin(), files.begin() + 8);
     EXPECT_EQ(RecentInSettings(), expected);
     EXPECT_EQ(RecentInMenu(frame).size(), 8u);
+
+    Command(frame, wxID_FILE5);
+    EXPECT_EQ(Access::PresetOf(*frame).GetName(), "song 4");
+    expected = {files[4], files[0], files[1], files[2], files[3], files[5], files[6], files[7]};
+    EXPECT_EQ(RecentInSettings(), expected);
+    EXPECT_TRUE(RecentInMenu(frame).at(0).Contains("song 4.gys"));
+
+    for (const int added : {9, 10}) {
+        m_dialogs->AnswerFilePath(files[added]);
+        Command(frame, ID_LOAD);
+        expected.insert(expected.begin(), files[added]);
+    }
+    expected.pop_back();
+    EXPECT_EQ(RecentInSettings(), expected) << "nine at most, the oldest makes room";
+    EXPECT_EQ(RecentInMenu(frame).size(), 9u);
 }
 
 // Each step removes the file the step before found.
