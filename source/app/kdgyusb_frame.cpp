@@ -35,6 +35,9 @@ constexpr int kPanelBorder = 2;
 wxBEGIN_EVENT_TABLE(KDGYUSB_frame, wxFrame)
     EVT_CLOSE(KDGYUSB_frame::vOnClose)
     EVT_MENU(wxID_EXIT, KDGYUSB_frame::vOnExit)
+    EVT_MENU(ID_LOAD, KDGYUSB_frame::vOnMenu)
+    EVT_MENU(ID_SAVE_AS, KDGYUSB_frame::vOnMenu)
+    EVT_MENU_RANGE(wxID_FILE1, wxID_FILE9, KDGYUSB_frame::vOnRecentFile)
     EVT_MENU(ID_MONITOR, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_AUTOCONNECT, KDGYUSB_frame::vOnMenu)
     EVT_MENU(ID_CONNECT, KDGYUSB_frame::vOnMenu)
@@ -195,7 +198,7 @@ void KDGYUSB_frame::vCreateLibraryFolders()
 {
     const wxString created = CreateMissingFolders({
         m_libraryPath,
-        m_libraryPath + "/" + m_presetPath,
+        PresetFolder(),
         m_libraryPath + "/" + m_updatesPath,
     });
     if (created.empty())
@@ -394,9 +397,8 @@ void KDGYUSB_frame::vOnClose(wxCloseEvent& event)
         const int answer = Dialogs().ShowMessage(
             "Your preset has been modified.\nDo you want to save the changes before exit?",
             "Please confirm", wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
-        // Saving needs the Save As dialog, which this window does not have
-        // yet: a Yes keeps the window open so the changes are not lost.
-        if (answer != wxNO) {
+        // The window closes after a Yes only once the preset is on disk.
+        if (answer == wxCANCEL || (answer == wxYES && !SavePresetAs())) {
             event.Veto();
             return;
         }

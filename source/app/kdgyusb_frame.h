@@ -8,20 +8,22 @@
 //                                the connection state shown in menus, tools and the title
 //   kdgyusb_frame_modules.cpp    the preset's modules in the panels and on the receiver: sends,
 //                                monitoring, solo, mute, panel refresh
-//   kdgyusb_frame_documents.cpp  preset files
+//   kdgyusb_frame_documents.cpp  preset files: load, Save As, recent files, the default preset
 //   kdgyusb_frame_developer.cpp  the developer menu and button row
 //   kdgyusb_frame_firmware.cpp   the firmware version check and the update dialog
 #pragma once
 
 #include "preset.h"
 #include "receiver_entry.h"
-#include "wxkd_cached_attributes.h"
 #include "theme_registry.h"
 #include "user_dialogs.h"
+#include "window_layout.h"
+#include "wxkd_cached_attributes.h"
 
 #include <wx/bitmap.h>
 #include <wx/datetime.h>
 #include <wx/filehistory.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
@@ -145,6 +147,17 @@ public:
     void vSolo(bool on, int index);
     // Mutes every MIDI module, or gives them back the enabled flags they had.
     void vMuteAll(bool on);
+    // Reads a preset file into the window's preset, binds the panels to it,
+    // applies the file's panel layout and sends every module to a connected
+    // receiver. True only when the preset record was read; a file that opened
+    // but failed leaves the padded defaults in place. Errors are shown here.
+    bool LoadPresetFile(const wxFileName& file, bool addToHistory);
+    // Asks for a file and writes the preset there. True only when the file was
+    // written; false when the dialog was cancelled or the write failed (shown
+    // here), the preset then still modified.
+    bool SavePresetAs();
+    // The preset file to offer a newly connected receiver, or empty.
+    wxString FindDefaultPreset();
     // Loads the preset offered to a newly connected receiver, which sends it.
     void vDownloadDefaultPreset();
 
@@ -221,6 +234,21 @@ private:
     void vRenameReceiver();
     void vIdentifyReceiver();
     void vResetRadio();
+
+    class LayoutTarget;
+    wxString PresetFolder() const;
+    FileDialogRequest PresetFileDialog(const wxString& title, long style);
+    bool bSaveChangesBeforeLoading();
+    void vLoadPresetCommand();
+    void vOnRecentFile(wxCommandEvent& event);
+    void vTakeLoadedPreset(Preset&& loaded);
+    void vApplyWindowLayout(const WindowLayout& layout);
+    WindowLayout CurrentWindowLayout() const;
+    std::string PresetFileBytes() const;
+    void vEndSoloAndMute();
+    void vAddToRecentFiles(const wxString& path);
+    void vForgetRecentFile(const wxString& path);
+    void vSaveRecentFiles();
 
     void vOnClose(wxCloseEvent& event);
     void vOnExit(wxCommandEvent& event);

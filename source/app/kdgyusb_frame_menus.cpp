@@ -169,6 +169,12 @@ wxBitmap KDGYUSB_frame::LoadToolPicture(const wxString& fileName) const
 void KDGYUSB_frame::vOnMenu(wxCommandEvent& event)
 {
     switch (event.GetId()) {
+    case ID_LOAD:
+        vLoadPresetCommand();
+        break;
+    case ID_SAVE_AS:
+        SavePresetAs();
+        break;
     case ID_MONITOR:
         vToggleMonitor();
         break;

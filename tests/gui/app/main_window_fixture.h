@@ -6,9 +6,12 @@
 #include "CKDGYDebugDialog.h"
 #include "frame_children.h"
 #include "gysim.h"
+#include "kdgymidi_panel.h"
+#include "kdgyprocess_panel.h"
 #include "kdgyusb_frame.h"
 #include "scripted_dialogs.h"
 #include "wxkdGYUSBList.h"
+#include "wxgypanel_axis.h"
 #include "wxkdUSBConnection.h"
 
 #include <wx/app.h>
@@ -36,6 +39,14 @@ public:
     static int& MonitorOf(KDGYUSB_frame& frame) { return frame.m_monitor; }
     static const ReceiverEntry& CurrentOf(KDGYUSB_frame& frame) { return frame.m_current; }
     static wxTimer& TickTimerOf(KDGYUSB_frame& frame) { return frame.m_tickTimer; }
+    static int SoloIndexOf(KDGYUSB_frame& frame) { return frame.m_soloIndex; }
+    static int MutedOf(KDGYUSB_frame& frame) { return frame.m_muted; }
+    static const std::vector<wxGYpanel_axis*>& AxisPanelsOf(KDGYUSB_frame& frame) { return frame.m_axisPanels; }
+    static const std::vector<KDGYProcess_Panel*>& ProcessPanelsOf(KDGYUSB_frame& frame)
+    {
+        return frame.m_processPanels;
+    }
+    static const std::vector<KDGYMIDI_Panel*>& MidiPanelsOf(KDGYUSB_frame& frame) { return frame.m_midiPanels; }
     static std::array<int, 3> AvailableFirmwareOf(KDGYUSB_frame& frame)
     {
         return {frame.m_fwAvailable, frame.m_fwAvailableMajor, frame.m_fwAvailableMinor};

@@ -484,31 +484,45 @@ TEST_F(MainWindowTest, RecentFilesComeFromTheSettingsFile)
 } // namespace
 
 // A refused close leaves everything running: the receiver stays connected and
-// the tick keeps going.
-TEST_F(MainWindowReceiverTest, ClosingWithUnsavedChangesAsksAndKeepsTheWindowUnlessNo)
+// the tick keeps going. A Yes closes only once the Save As has written the file.
+TEST_F(MainWindowReceiverTest, ClosingWithUnsavedChangesAsksAndClosesAfterNoOrASave)
 {
     Plug("sim:1", "Stage Left");
     const struct {
+        const char* what;
         int answer;
+        const char* savedAs;  // the answer of the save dialog, none for Cancel
         bool closes;
-    } cases[] = {{wxCANCEL, false}, {wxYES, false}, {wxNO, true}};
+    } cases[] = {
+        {"cancel", wxCANCEL, nullptr, false},
+        {"yes, save cancelled", wxYES, nullptr, false},
+        {"no", wxNO, nullptr, true},
+        {"yes, saved", wxYES, "closing", true},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.answer);
+        SCOPED_TRACE(c.what);
         KDGYUSB_frame* frame = Open();
         UsbLink& link = LinkWindow(frame)->Link();
         ASSERT_TRUE(link.Connect("sim:1"));
         KDGYUSBFrameTestAccess::PresetOf(*frame).SetModified(1);
         m_dialogs->ClearRecords();
         m_dialogs->AnswerMessage(c.answer);
+        if (c.answer == wxYES)
+            m_dialogs->AnswerFilePath(c.savedAs ? std::optional<wxString>(m_folder + "/" + c.savedAs)
+                                                : std::nullopt);
 
         EXPECT_EQ(frame->Close(false), c.closes);
 
-        ASSERT_EQ(m_dialogs->Records().size(), 1u);
+        ASSERT_EQ(m_dialogs->Records().size(), c.answer == wxYES ? 2u : 1u);
         const ScriptedDialogs::Record& question = m_dialogs->Records()[0];
         EXPECT_EQ(question.caption, "Please confirm");
         EXPECT_EQ(question.text,
                   "Your preset has been modified.\nDo you want to save the changes before exit?");
         EXPECT_EQ(question.style, wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        if (c.answer == wxYES) {
+            EXPECT_EQ(m_dialogs->Records()[1].caption, "Save Gyrot USBStick file to...");
+        }
+        EXPECT_EQ(wxFileExists(m_folder + "/closing.gys"), c.savedAs != nullptr);
         EXPECT_EQ(IsClosed(frame), c.closes);
         EXPECT_EQ(link.IsConnected(), !c.closes);
         EXPECT_EQ(KDGYUSBFrameTestAccess::TickTimerOf(*frame).IsRunning(), !c.closes);

@@ -1,0 +1,126 @@
+#include "preset_document.h"
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+wxString ErrorText(int error)
+{
+    return wxString(std::strerror(error));
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The permissions a file made now gets from the process's mask.
+mode_t NewFileMode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Writes all of `bytes` and gives them and the permissions to the disk;
+// returns 0 or the error that stopped it.
+int WriteAndSync(int fd, const std::string& bytes, mode_t mode)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return errno;
+        done += static_cast<std::size_t>(written);
+    }
+    if (fchmod(fd, mode) != 0 || fsync(fd) != 0)
+        return errno;
+    return 0;
+}
+
+// The rename is on disk only once its folder is; a folder that cannot be
+// synced still holds the new file, so that is not a failure.
+void SyncFolder(const std::string& folder)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
+} // namespace
+
+wxString PresetSavePath(const wxString& chosenPath)
+{
+    if (wxFileName(chosenPath).HasExt())
+        return chosenPath;
+    return chosenPath + ".gys";
+}
+
+std::optional<wxString> ReplaceFileContents(const wxString& path, const std::string& bytes)
+{
+    const wxCharBuffer narrow = path.mb_str(*wxConvCurrent);
+    if (narrow.length() == 0)
+        return wxString("its name cannot be written in this system's character set");
+    const std::string target(narrow.data(), narrow.length());
+
+    mode_t mode = NewFileMode();
+    struct stat existing {};
+    if (stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        // Replacing by rename would get round the protection a plain
+        // overwrite respects.
+        if (access(target.c_str(), W_OK) != 0)
+            return wxString("the file is write-protected");
+        mode = existing.st_mode & 07777;
+    }
+
+    const std::string folder = FolderOf(target);
+    std::string temporary = folder + "/.gys-save-XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return ErrorText(errno);
+    int error = WriteAndSync(fd, bytes, mode);
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        unlink(temporary.c_str());
+        return ErrorText(error);
+    }
+    SyncFolder(folder);
+    return std::nullopt;
+}
+
+wxString ChooseDefaultPreset(const wxString& firstRecent, const wxString& presetFolder,
+                             const wxString& defaultPresetLoad)
+{
+    if (!firstRecent.empty() && wxFileExists(firstRecent))
+        return firstRecent;
+    const wxString fallback = presetFolder + "/" + defaultPresetLoad;
+    if (wxFileExists(fallback))
+        return fallback;
+    // The folder's own order is arbitrary; the alphabetical one lets the user
+    // tell which preset a receiver will be offered.
+    wxArrayString presets;
+    if (wxDirExists(presetFolder))
+        wxDir::GetAllFiles(presetFolder, &presets, "*.gys", wxDIR_FILES);
+    if (presets.empty())
+        return wxString();
+    presets.Sort();
+    return presets[0];
+}

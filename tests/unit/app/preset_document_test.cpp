@@ -1,0 +1,201 @@
+#include "preset_document.h"
+
+#include "file_size_limit.h"
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/ffile.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/gy_document_XXXXXX";
+        m_path = mkdtemp(pattern);
+    }
+    ~TempFolder()
+    {
+        chmod(m_path.fn_str(), 0700);
+        wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE);
+    }
+    wxString Path() const { return m_path; }
+    wxString File(const wxString& name) const { return m_path + "/" + name; }
+
+    // Every entry of the folder, hidden ones too.
+    wxArrayString Entries() const
+    {
+        wxArrayString entries;
+        wxDir dir(m_path);
+        wxString name;
+        for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN); more;
+             more = dir.GetNext(&name))
+            entries.push_back(name);
+        entries.Sort();
+        return entries;
+    }
+
+private:
+    wxString m_path;
+};
+
+std::string Bytes(const wxString& path)
+{
+    std::ifstream in(path.fn_str(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void Write(const wxString& path, const std::string& bytes)
+{
+    std::ofstream(path.fn_str(), std::ios::binary) << bytes;
+}
+
+mode_t ModeOf(const wxString& path)
+{
+    struct stat status {};
+    stat(path.fn_str(), &status);
+    return status.st_mode & 07777;
+}
+
+TEST(PresetSavePathTest, AddsTheExtensionOnlyWhenTheNameHasNone)
+{
+    const struct {
+        const char* chosen;
+        const char* written;
+    } cases[] = {
+        {"/presets/gig", "/presets/gig.gys"},
+        {"/presets/gig.gys", "/presets/gig.gys"},
+        {"/presets/gig.bak", "/presets/gig.bak"},
+        {"/live.2024/set", "/live.2024/set.gys"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PresetSavePath(c.chosen), c.written) << c.chosen;
+}
+
+TEST(ReplaceFileContentsTest, WritesANewFileWithTheUsualPermissionsAndNothingElse)
+{
+    TempFolder folder;
+    const mode_t mask = umask(022);
+    const auto failure = ReplaceFileContents(folder.File("gig.gys"), std::string("GYPR\0\x01", 6));
+    umask(mask);
+
+    EXPECT_FALSE(failure.has_value()) << *failure;
+    EXPECT_EQ(Bytes(folder.File("gig.gys")), std::string("GYPR\0\x01", 6));
+    EXPECT_EQ(ModeOf(folder.File("gig.gys")), 0644u);
+    EXPECT_EQ(folder.Entries(), wxArrayString(1, "gig.gys"));
+}
+
+TEST(ReplaceFileContentsTest, ReplacesAFileWholeAndKeepsItsPermissions)
+{
+    TempFolder folder;
+    const wxString path = folder.File("gig.gys");
+    Write(path, std::string(500, 'o'));
+    chmod(path.fn_str(), 0640);
+
+    EXPECT_FALSE(ReplaceFileContents(path, "new").has_value());
+
+    EXPECT_EQ(Bytes(path), "new");
+    EXPECT_EQ(ModeOf(path), 0640u);
+    EXPECT_EQ(folder.Entries(), wxArrayString(1, "gig.gys"));
+}
+
+// Each failure names its reason and leaves the folder exactly as it was: the
+// old file byte for byte and no temporary file behind.
+TEST(ReplaceFileContentsTest, AFailedWriteLeavesTheFolderAsItWas)
+{
+    const std::string oldBytes(64, 'o');
+    const std::string newBytes(4096, 'n');
+    const struct {
+        const char* what;
+        const char* target;  // inside the folder
+        const char* reason;
+        bool rootCanWrite;
+    } cases[] = {
+        {"a folder that does not exist", "missing/gig.gys", "No such file or directory", false},
+        {"a folder where the file should be", "taken", "Is a directory", false},
+        {"a full disk", "gig.gys", "File too large", false},
+        {"a write-protected file", "gig.gys", "write-protected", true},
+        {"a read-only folder", "gig.gys", "Permission denied", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.rootCanWrite && geteuid() == 0)
+            continue;
+        TempFolder folder;
+        const wxString oldFile = folder.File("gig.gys");
+        Write(oldFile, oldBytes);
+        wxMkdir(folder.File("taken"));
+        Write(folder.File("taken/inside"), "x");
+        const wxArrayString before = folder.Entries();
+        const std::string what = c.what;
+        if (what == "a write-protected file")
+            chmod(oldFile.fn_str(), 0444);
+        if (what == "a read-only folder")
+            chmod(folder.Path().fn_str(), 0500);
+
+        std::optional<wxString> failure;
+        if (what == "a full disk") {
+            const FileSizeLimit full(1000);
+            failure = ReplaceFileContents(folder.File(c.target), newBytes);
+        } else {
+            failure = ReplaceFileContents(folder.File(c.target), newBytes);
+        }
+
+        chmod(folder.Path().fn_str(), 0700);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(failure->Contains(c.reason)) << *failure;
+        EXPECT_EQ(Bytes(oldFile), oldBytes);
+        EXPECT_EQ(folder.Entries(), before);
+    }
+}
+
+TEST(ReplaceFileContentsTest, ANameWithoutANarrowFormIsRefused)
+{
+    TempFolder folder;
+    const wxString name = folder.File("gig") + wxUniChar(0xD800) + ".gys";
+    const auto failure = ReplaceFileContents(name, "new");
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->Contains("character set")) << *failure;
+    EXPECT_TRUE(folder.Entries().empty());
+}
+
+// The chain of choices, each case removing the file the one before found.
+TEST(ChooseDefaultPresetTest, TakesTheRecentFileThenTheDefaultThenTheFirstPresetInTheFolder)
+{
+    TempFolder folder;
+    const wxString recent = folder.File("recent/gig.gys");
+    wxMkdir(folder.File("recent"));
+    for (const wxString& path : {recent, folder.File("three axis basic.gys"), folder.File("b.gys"),
+                                 folder.File("a.gys"), folder.File("notes.txt")})
+        Write(path, "GYPR");
+    wxMkdir(folder.File("folder.gys"));
+
+    const auto choose = [&](const wxString& firstRecent) {
+        return ChooseDefaultPreset(firstRecent, folder.Path(), "three axis basic.gys");
+    };
+    EXPECT_EQ(choose(recent), recent);
+    EXPECT_EQ(choose(""), folder.File("three axis basic.gys"));
+    wxRemoveFile(recent);
+    EXPECT_EQ(choose(recent), folder.File("three axis basic.gys"));
+    wxRemoveFile(folder.File("three axis basic.gys"));
+    EXPECT_EQ(choose(recent), folder.File("a.gys"));
+    wxRemoveFile(folder.File("a.gys"));
+    wxRemoveFile(folder.File("b.gys"));
+    EXPECT_EQ(choose(recent), wxString());
+    EXPECT_EQ(ChooseDefaultPreset(recent, folder.File("gone"), "three axis basic.gys"), wxString());
+}
+
+} // namespace
