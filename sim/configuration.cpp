@@ -75,6 +75,7 @@ bool ParseRing(const std::string& value, ReceiverConfig& c) {
 bool ApplyPair(const std::string& key, const std::string& value, ReceiverConfig& c) {
   if (key == "name") c.name = value;
   else if (key == "path") c.path = value;
+  else if (key == "log") c.sentLogFile = value;
   else if (key == "serial") c.serial = Widen(value);
   else if (key == "manufacturer") c.manufacturer = Widen(value);
   else if (key == "product") c.product = Widen(value);

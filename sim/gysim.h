@@ -152,6 +152,9 @@ struct ReceiverConfig {
   bool ringOn = false;               // while on, renaming is refused with 0x10
   unsigned faults = kNoFault;
   double monitorRate = kDefaultMonitorRate;
+  // When set, every report written to the receiver is appended to this file as
+  // one line of hexadecimal bytes, so another process can see what it got.
+  std::string sentLogFile;
   Preset running;                    // the modules the receiver runs now
   std::map<int, Preset> slots;       // stored presets by slot 0 to 127
 };
@@ -227,8 +230,8 @@ std::int64_t NowMs();
 // by ';' or new lines; each is a list of key=value pairs separated by ','.
 // Keys: name, fw (major.minor), newfw (the version after a firmware update),
 // path, serial, manufacturer, product, ring (on/off), rate (reports per second),
-// faults ('+'-separated: silent, noname, wrongboot, failederase, checksum,
-// short, denied). Blank entries and lines starting
+// log (the file of ReceiverConfig::sentLogFile), faults ('+'-separated: silent,
+// noname, wrongboot, failederase, checksum, short, denied). Blank entries and lines starting
 // with '#' are skipped; "none" alone means no receiver. On a mistake the result
 // is false, `error` says what and where, and nothing changes.
 bool ConfigureFromText(const std::string& text, std::string* error);

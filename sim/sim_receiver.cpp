@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -125,6 +126,15 @@ void SimReceiver::Log(const std::uint8_t* data, std::size_t length) {
   sent_.emplace_back(data, data + length);
   if (sent_.size() > static_cast<std::size_t>(kSentLogLimit)) sent_.pop_front();
   ++sentCount_;
+  if (!config_.sentLogFile.empty()) AppendToSentLogFile(data, length);
+}
+
+void SimReceiver::AppendToSentLogFile(const std::uint8_t* data, std::size_t length) const {
+  std::FILE* file = std::fopen(config_.sentLogFile.c_str(), "a");
+  if (file == nullptr) return;
+  for (std::size_t i = 0; i < length; ++i) std::fprintf(file, i == 0 ? "%02X" : " %02X", data[i]);
+  std::fputc('\n', file);
+  std::fclose(file);
 }
 
 void SimReceiver::Answer(const Bytes& report, std::int64_t atUs, std::vector<Emitted>& out) const {

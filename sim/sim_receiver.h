@@ -58,6 +58,7 @@ class SimReceiver {
 
   bool Has(unsigned fault) const { return (config_.faults & fault) != 0; }
   void Log(const std::uint8_t* data, std::size_t length);
+  void AppendToSentLogFile(const std::uint8_t* data, std::size_t length) const;
   void Answer(const Bytes& report, std::int64_t atUs, std::vector<Emitted>& out) const;
   void Dispatch(const Bytes& r, std::int64_t nowUs, std::vector<Emitted>& out);
   bool DispatchAnyMode(const Bytes& r, std::int64_t nowUs, std::vector<Emitted>& out);

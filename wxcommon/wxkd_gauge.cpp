@@ -3,14 +3,12 @@
 #include "wxkd_pointer_math.h"
 
 #include <wx/dcbuffer.h>
-#include <wx/dcmemory.h>
-#include <wx/image.h>
 #include <wx/log.h>
 
 wxDEFINE_EVENT(wxEVT_GAUGE_VALUE, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_GAUGE_SECOND_VALUE, wxCommandEvent);
 
-wxBEGIN_EVENT_TABLE(wxkdGauge, wxkdPointerWindow<wxPanel>)
+wxBEGIN_EVENT_TABLE(wxkdGauge, wxkdPointerWindow<wxkdCachedDefaultAttributes<wxPanel>>)
     EVT_PAINT(wxkdGauge::OnPaint)
     EVT_ERASE_BACKGROUND(wxkdGauge::OnEraseBackground)
     EVT_MOUSE_EVENTS(wxkdGauge::OnMouse)
@@ -25,11 +23,14 @@ wxColour Greyed(const wxColour& colour)
     return wxColour(g, g, g);
 }
 
-void FillBand(wxDC& dc, const wxColour& outline, const wxColour& fill, int y, int width, int height)
+// A band thinner than two pixels is left as the outline under it.
+void FillBand(wxDC& dc, const wxColour& outline, const wxColour& fill, const wxRect& band)
 {
+    if (band.width < 2 || band.height < 2)
+        return;
     dc.SetPen(wxPen(outline, 1, wxPENSTYLE_SOLID));
     dc.SetBrush(wxBrush(fill, wxBRUSHSTYLE_SOLID));
-    dc.DrawRectangle(0, y, width, height);
+    dc.DrawRectangle(band);
 }
 
 }
@@ -65,46 +66,40 @@ void wxkdGauge::SetThirdColour(const wxColour& colour)
         m_colourThird = colour;
 }
 
-// The bar upright, maximum at the top, as the vertical gauge shows it.
-wxBitmap wxkdGauge::DrawUprightBar(int width, int height)
+// The bands are drawn straight onto the target: a gauge repaints with every
+// live value, so it builds no bitmap. Along the bar, 0 is the maximum end: the
+// top of a vertical gauge, the right end of a horizontal one (the vertical bar
+// turned a quarter clockwise).
+void wxkdGauge::Draw(wxDC& dc)
 {
-    wxBitmap bar(width, height, 24);
-    wxMemoryDC dc(bar);
-    if (!dc.IsOk())
-        return wxBitmap();
+    const wxSize size = GetSize();
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    const int length = m_horizontal ? size.x : size.y;
+    const auto band = [this, size, length](int start, int extent) {
+        return m_horizontal ? wxRect(length - start - extent, 0, extent, size.y)
+                            : wxRect(0, start, size.x, extent);
+    };
 
     const wxColour outline = m_active ? *wxBLACK : wxColour(127, 127, 127);
     const wxColour first = m_active ? m_colourFirst : Greyed(m_colourFirst);
     const wxColour second = m_active ? m_colourSecond : Greyed(m_colourSecond);
     const wxColour third = m_active ? m_colourThird : Greyed(m_colourThird);
 
-    const int y1 = m_model.BarY(m_model.GetValue(), height);
-    FillBand(dc, outline, first, 0, width, y1);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(outline, wxBRUSHSTYLE_SOLID));
+    dc.DrawRectangle(wxRect(size));
+    const int y1 = m_model.BarY(m_model.GetValue(), length);
+    FillBand(dc, outline, first, band(0, y1));
     if (m_model.HasTwoValues()) {
-        const int y2 = m_model.BarY(m_model.GetSecondValue(), height);
-        FillBand(dc, outline, second, y1, width, y2 - y1);
-        FillBand(dc, outline, third, y2, width, height - y2);
+        const int y2 = m_model.BarY(m_model.GetSecondValue(), length);
+        FillBand(dc, outline, second, band(y1, y2 - y1));
+        FillBand(dc, outline, third, band(y2, length - y2));
     } else {
-        FillBand(dc, outline, second, y1, width, height - y1);
+        FillBand(dc, outline, second, band(y1, length - y1));
     }
     dc.SetPen(wxNullPen);
     dc.SetBrush(wxNullBrush);
-    dc.SelectObject(wxNullBitmap);
-    return bar;
-}
-
-void wxkdGauge::Draw(wxDC& dc)
-{
-    const wxSize size = GetSize();
-    if (size.x <= 0 || size.y <= 0)
-        return;
-    const wxBitmap bar = m_horizontal ? DrawUprightBar(size.y, size.x) : DrawUprightBar(size.x, size.y);
-    if (!bar.IsOk())
-        return;
-    if (m_horizontal)
-        dc.DrawBitmap(wxBitmap(bar.ConvertToImage().Rotate90(true)), 0, 0);
-    else
-        dc.DrawBitmap(bar, 0, 0);
 }
 
 void wxkdGauge::OnPaint(wxPaintEvent&)

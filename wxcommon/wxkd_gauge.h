@@ -5,6 +5,7 @@
 // is the value afterwards); values set from code send nothing.
 #pragma once
 
+#include "wxkd_cached_attributes.h"
 #include "wxkd_gauge_model.h"
 #include "wxkd_pointer_window.h"
 
@@ -14,7 +15,7 @@
 wxDECLARE_EVENT(wxEVT_GAUGE_VALUE, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_GAUGE_SECOND_VALUE, wxCommandEvent);
 
-class wxkdGauge : public wxkdPointerWindow<wxPanel>
+class wxkdGauge : public wxkdPointerWindow<wxkdCachedDefaultAttributes<wxPanel>>
 {
 public:
     // If the window cannot be created the failure is logged and the gauge
@@ -48,7 +49,6 @@ public:
     void Draw(wxDC& dc);
 
 private:
-    wxBitmap DrawUprightBar(int width, int height);
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
     void OnMouse(wxMouseEvent& event);

@@ -1,12 +1,51 @@
 #include "wxkd_label.h"
 
-void wxKDDrawLabel(wxDC& dc, const wxWindow& window, const wxString& label, const wxRect& area)
+namespace {
+
+constexpr long kAlignmentBits = 0x0F00;
+
+void SelectLabelStyle(wxDC& dc, const wxWindow& window)
 {
-    constexpr long kAlignmentBits = 0x0F00;
     dc.SetFont(window.GetFont());
     dc.SetTextBackground(window.GetBackgroundColour());
     dc.SetTextForeground(window.GetForegroundColour());
+}
+
+int AlignedStart(int start, int room, int extent, long alignment, long centre, long end)
+{
+    if (alignment & end)
+        return start + room - extent;
+    if (alignment & centre)
+        return start + (room - extent) / 2;
+    return start;
+}
+
+} // namespace
+
+void wxKDDrawLabel(wxDC& dc, const wxWindow& window, const wxString& label, const wxRect& area)
+{
+    SelectLabelStyle(dc, window);
     dc.DrawLabel(label, wxNullBitmap, area,
                  static_cast<int>(window.GetWindowStyleFlag() & kAlignmentBits), -1);
     dc.SetFont(wxNullFont);
+}
+
+// Places the line as the general drawing does, without measuring it again.
+void wxKDDrawLabelLine(wxDC& dc, const wxWindow& window, const wxString& line, const wxSize& extent,
+                       const wxRect& area)
+{
+    const long alignment = window.GetWindowStyleFlag() & kAlignmentBits;
+    const int x = AlignedStart(area.x, area.width, extent.x, alignment, wxALIGN_CENTER_HORIZONTAL, wxALIGN_RIGHT);
+    const int y = AlignedStart(area.y, area.height, extent.y, alignment, wxALIGN_CENTER_VERTICAL, wxALIGN_BOTTOM);
+    SelectLabelStyle(dc, window);
+    dc.DrawText(line, x, y);
+    dc.SetFont(wxNullFont);
+}
+
+wxSize wxKDLabelExtent(wxDC& dc, const wxWindow& window, const wxString& line)
+{
+    dc.SetFont(window.GetFont());
+    const wxSize extent = dc.GetTextExtent(line);
+    dc.SetFont(wxNullFont);
+    return extent;
 }

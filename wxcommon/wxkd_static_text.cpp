@@ -40,7 +40,32 @@ void wxKDStaticText::Draw(wxDC& dc)
         dc.SetBrush(wxNullBrush);
         dc.SetPen(wxNullPen);
     }
-    wxKDDrawLabel(dc, *this, GetLabel(), area);
+    const wxString label = GetLabel();
+    if (label.Contains('\n'))
+        wxKDDrawLabel(dc, *this, label, area);
+    else
+        wxKDDrawLabelLine(dc, *this, label, LineExtent(dc, label), area);
+}
+
+// A value label shows a few hundred different texts at most; the sizes are
+// forgotten when the font changes, and all at once should there be many.
+wxSize wxKDStaticText::LineExtent(wxDC& dc, const wxString& line)
+{
+    constexpr std::size_t kMostRemembered = 512;
+    const auto known = m_lineExtents.find(line);
+    if (known != m_lineExtents.end())
+        return known->second;
+    if (m_lineExtents.size() >= kMostRemembered)
+        m_lineExtents.clear();
+    const wxSize extent = wxKDLabelExtent(dc, *this, line);
+    m_lineExtents.emplace(line, extent);
+    return extent;
+}
+
+bool wxKDStaticText::SetFont(const wxFont& font)
+{
+    m_lineExtents.clear();
+    return wxKDBackgroundBitmap<wxkdCachedDefaultAttributes<wxGenericStaticText>>::SetFont(font);
 }
 
 void wxKDStaticText::OnPaint(wxPaintEvent&)

@@ -5,9 +5,13 @@
 
 #include "wxkd_background_bitmap.h"
 
+#include "wxkd_cached_attributes.h"
+
 #include <wx/generic/stattextg.h>
 
-class wxKDStaticText : public wxKDBackgroundBitmap<wxGenericStaticText>
+#include <map>
+
+class wxKDStaticText : public wxKDBackgroundBitmap<wxkdCachedDefaultAttributes<wxGenericStaticText>>
 {
 public:
     wxKDStaticText() = default;
@@ -25,9 +29,14 @@ public:
     // Paints the control onto any device context: what the paint handler draws.
     void Draw(wxDC& dc);
 
+    bool SetFont(const wxFont& font) override;
+
 private:
+    wxSize LineExtent(wxDC& dc, const wxString& line);
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
+
+    std::map<wxString, wxSize> m_lineExtents;
 
     wxDECLARE_DYNAMIC_CLASS(wxKDStaticText);
     wxDECLARE_EVENT_TABLE();

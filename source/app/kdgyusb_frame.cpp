@@ -65,12 +65,23 @@ KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& ti
 {
 }
 
+// The editor area holds some two thousand windows, and by default every pass
+// of the event loop that goes idle (a hundred a second and more while values
+// stream in) sends each of them an idle and an update event. Nothing in the
+// editor handles either, so they go only to windows that ask for them.
+void KDGYUSB_frame::vLimitIdleProcessing()
+{
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+}
+
 KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& title,
                              const wxString& resourcesFolder)
-    : wxFrame(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
+    : wxkdCachedDefaultAttributes<wxFrame>(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
       m_resourcesFolder(resourcesFolder),
       m_tickTimer(this, ID_TICK_TIMER)
 {
+    vLimitIdleProcessing();
     vLoadSettings(kSettingsFileName);
     vCreateReceiverLinks();
     m_preset = MakeNewPreset();

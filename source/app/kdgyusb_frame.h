@@ -18,6 +18,7 @@
 #include "theme_registry.h"
 #include "user_dialogs.h"
 #include "window_layout.h"
+#include "wxkd_cached_attributes.h"
 
 #include <wx/bitmap.h>
 #include <wx/datetime.h>
@@ -44,12 +45,12 @@ class wxkdUSBConnection;
 class wxkdUSBEvent;
 class wxMenu;
 class wxMenuBar;
-class wxProgressDialog;
 class wxPanel;
 class wxScrolledWindow;
 class wxSizer;
 struct MidiModuleSend;
 struct ModuleReport;
+struct MonitorReport;
 struct StatusReport;
 
 // The main window's own notice, queued while a receiver report is handled so
@@ -104,7 +105,9 @@ enum KDGYUSBFrameId {
     ID_AXIS_PANEL = 10000,
 };
 
-class KDGYUSB_frame : public wxFrame {
+// The frame keeps its default attributes: it is painted, under every child
+// that repaints, with each live value.
+class KDGYUSB_frame : public wxkdCachedDefaultAttributes<wxFrame> {
 public:
     // `resourcesFolder` (ending in "/") is where the theme pictures are looked
     // for; the program always passes the standard resources folder, tests may
@@ -114,6 +117,7 @@ public:
     KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& title);
     ~KDGYUSB_frame() override;
 
+    static void vLimitIdleProcessing();
     void vLoadSettings(const wxString& fileName);
     void vSaveSettings(const wxString& fileName);
 
@@ -197,6 +201,9 @@ private:
     void vReportAccessRefused(const std::string& path, int openError);
 
     void vOnModuleChanged(wxCommandEvent& event);
+    bool bModuleForm(int kind, int index, DataVector& form) const;
+    bool bSendModule(int kind, int index);
+    void vCalibrate(int index);
     void vOnSoloEvent(wxCommandEvent& event);
     void vUnSolo();
     void vToggleMute();
@@ -212,6 +219,7 @@ private:
     void vForgetCurrentFirmware();
     void vOnUsbReport(wxkdUSBEvent& event);
     void vOnStatusReport(const StatusReport& status);
+    void vOnMonitorReport(const MonitorReport& monitor);
     void vOnModuleReport(const ModuleReport& module);
     void vQueueNotice(int code);
     void vOnNotice(wxCommandEvent& event);
@@ -297,7 +305,7 @@ private:
     int m_fwAvailable = 0;
     int m_fwAvailableMajor = 0;
     int m_fwAvailableMinor = 0;
-    wxProgressDialog* m_eraseProgress = nullptr;
+    std::unique_ptr<ProgressDisplay> m_eraseProgress;
     // Ticks the erase progress still waits for the receiver's confirmation.
     int m_eraseTicksLeft = 0;
     // The message about a receiver this user may not open is shown once a run.

@@ -4,6 +4,7 @@
 #include "kdgymidi_panel.h"
 #include "kdgyprocess_panel.h"
 #include "receiver_commands.h"
+#include "receiver_reports.h"
 #include "wxgypanel_axis.h"
 #include "wxkdUSBConnection.h"
 
@@ -47,16 +48,38 @@ void KDGYUSB_frame::vToggleMonitor()
     vUpdateMonitorTool();
 }
 
+// The device form of one module of the preset; false when the preset lacks it.
+bool KDGYUSB_frame::bModuleForm(int kind, int index, DataVector& form) const
+{
+    if (index < 0)
+        return false;
+    const auto position = static_cast<std::size_t>(index);
+    if (kind == kModuleProcess) {
+        const ModuleProcess* process = m_preset.GetProcess(position);
+        if (process)
+            process->ToDataVector(form);
+        return process != nullptr;
+    }
+    const ModuleMidi* midi = m_preset.GetMidi(position);
+    if (midi)
+        midi->ToDataVector(form);
+    return midi != nullptr;
+}
+
+// Sends one module of the preset when a receiver is connected and the preset
+// has the module; true when the link took it.
+bool KDGYUSB_frame::bSendModule(int kind, int index)
+{
+    DataVector form;
+    return Link().IsConnected() && bModuleForm(kind, index, form) && Link().SendModule(kind, index, form);
+}
+
 // Sends one module of the preset with a log line that ends in whether the
 // link took it; `logFormat` takes the index and the byte count.
 void KDGYUSB_frame::vSendModuleLogged(int kind, int index, const wxString& logFormat)
 {
     DataVector form;
-    const auto position = static_cast<std::size_t>(index);
-    if (kind == kModuleProcess)
-        m_preset.GetProcess(position)->ToDataVector(form);
-    else
-        m_preset.GetMidi(position)->ToDataVector(form);
+    bModuleForm(kind, index, form);
     wxString line = wxString::Format(logFormat, index, static_cast<int>(form.size()));
     line += Link().SendModule(kind, index, form) ? "OK\n" : "FAILED\n";
     vLog(line);
@@ -107,9 +130,7 @@ void KDGYUSB_frame::vSendMidiModules(const std::vector<MidiModuleSend>& sends)
     if (!Link().IsConnected())
         return;
     for (const MidiModuleSend& send : sends) {
-        DataVector form;
-        m_preset.GetMidi(static_cast<std::size_t>(send.index))->ToDataVector(form);
-        Link().SendModule(kModuleMidi, send.index, form);
+        bSendModule(kModuleMidi, send.index);
         vLog(send.logLine);
     }
 }
@@ -164,10 +185,60 @@ void KDGYUSB_frame::vToggleMute()
     }
 }
 
-// Every edit made in a panel marks the preset as changed and shows it in the
-// title.
-void KDGYUSB_frame::vOnModuleChanged(wxCommandEvent&)
+// Every edit made in a panel marks the preset as changed, shows it in the
+// title and goes to a connected receiver at once, so that the musician hears
+// the change while turning the knob.
+void KDGYUSB_frame::vOnModuleChanged(wxCommandEvent& event)
 {
     m_preset.SetModified(1);
     vUpdateTitle();
+    const int index = event.GetInt();
+    if (event.GetEventType() == EVT_MIDI_MODULE_CHANGED) {
+        vLog(wxString::Format(" Midi Send from module %d\n", index));
+        bSendModule(kModuleMidi, index);
+    } else if (event.GetEventType() == EVT_PROCESS_MODULE_CHANGED) {
+        vLog(wxString::Format(" Process send from module %d\n", index));
+        bSendModule(kModuleProcess, index);
+    } else {
+        vCalibrate(index);
+    }
+}
+
+// "Center": the Process module takes the live value of the axis it listens to
+// as its centre. Only a monitored axis has a live value; the module then goes
+// to the receiver through its own module-changed event.
+void KDGYUSB_frame::vCalibrate(int index)
+{
+    const auto position = static_cast<std::size_t>(index);
+    ModuleProcess* process = index >= 0 ? m_preset.GetProcess(position) : nullptr;
+    const int input = process ? process->GetInput() : -1;
+    const auto axis = static_cast<std::size_t>(input);
+    const bool monitored = input >= 0 && axis < m_axisPanels.size() && m_axisPanels[axis]->IsMonitorActive();
+    if (!monitored || position >= m_processPanels.size()) {
+        vLog(wxString::Format(" Can't calibrate process module %d.\n  Maybe the Axis Monitor is off...\n", index));
+        return;
+    }
+    process->SetCalibration(m_axisPanels[axis]->GetValue());
+    m_processPanels[position]->vUpdateControls();
+    m_processPanels[position]->vNotifyModuleChanged();
+    vLog(wxString::Format(" Calibration sent to Process Module %d\n", index));
+}
+
+// Live values go to the panels of their kind, one value per panel; a module
+// panel shows the value only while its module is enabled.
+void KDGYUSB_frame::vOnMonitorReport(const MonitorReport& monitor)
+{
+    if (monitor.kind == kMonitorAxis) {
+        const auto shown = static_cast<std::size_t>(monitor.CountFor(m_axisPanels.size()));
+        for (std::size_t i = 0; i < shown; ++i)
+            m_axisPanels[i]->vShowValue(monitor.values[i]);
+    } else if (monitor.kind == kMonitorProcess) {
+        const auto shown = static_cast<std::size_t>(monitor.CountFor(m_processPanels.size()));
+        for (std::size_t i = 0; i < shown; ++i)
+            m_processPanels[i]->vShowValue(monitor.values[i], true, true);
+    } else if (monitor.kind == kMonitorMidi) {
+        const auto shown = static_cast<std::size_t>(monitor.CountFor(m_midiPanels.size()));
+        for (std::size_t i = 0; i < shown; ++i)
+            m_midiPanels[i]->vShowValue(monitor.values[i], true);
+    }
 }

@@ -2,10 +2,13 @@
 
 #include "CKDGYDebugDialog.h"
 #include "KDGYInfo_Control.h"
+#include "kdgymidi_panel.h"
+#include "kdgyprocess_panel.h"
 #include "receiver_access.h"
 #include "receiver_commands.h"
 #include "receiver_reports.h"
 #include "user_dialogs.h"
+#include "wxgypanel_axis.h"
 #include "wxkdGYUSBList.h"
 #include "wxkdUSBConnection.h"
 
@@ -47,6 +50,18 @@ wxString InstallPrefix()
     wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
     executable.RemoveLastDir();
     return executable.GetPath();
+}
+
+// A module that came from the receiver shows in its panel, with the window's
+// monitoring state.
+template <class Panel>
+void ShowReceivedModule(const std::vector<Panel*>& panels, int index, bool monitor)
+{
+    const auto position = static_cast<std::size_t>(index);
+    if (position >= panels.size())
+        return;
+    panels[position]->vSetMonitor(monitor);
+    panels[position]->vUpdateControls();
 }
 
 } // namespace
@@ -108,11 +123,15 @@ void KDGYUSB_frame::vOnTick(wxTimerEvent&)
     m_tickTimer.StartOnce(kTickMilliseconds);
 }
 
+// A receiver starts without its monitor streams, so a new connection is told
+// what the window monitors: with monitoring on, the gauges move from the first
+// tick on.
 void KDGYUSB_frame::vTickConnected()
 {
     vSetConnectedState(true);
     if (m_justConnected) {
         m_justConnected = 0;
+        vSetAllMonitorStates(m_monitor);
         vAskToDownloadPreset();
         m_noResponseCount = 0;
         return;
@@ -250,11 +269,12 @@ void KDGYUSB_frame::vUpdateMonitorTool()
     GetMenuBar()->Check(ID_MONITOR, m_monitor != 0);
 }
 
-// Monitor reports wait for the panels that show them.
 void KDGYUSB_frame::vOnUsbReport(wxkdUSBEvent& event)
 {
     const IncomingReport incoming = ReadIncomingReport(event.GetTopMessage(), event.GetReport());
-    if (const auto* status = std::get_if<StatusReport>(&incoming))
+    if (const auto* monitor = std::get_if<MonitorReport>(&incoming))
+        vOnMonitorReport(*monitor);
+    else if (const auto* status = std::get_if<StatusReport>(&incoming))
         vOnStatusReport(*status);
     else if (const auto* module = std::get_if<ModuleReport>(&incoming))
         vOnModuleReport(*module);
@@ -300,8 +320,9 @@ void KDGYUSB_frame::vOnStatusReport(const StatusReport& status)
     }
 }
 
-// The module goes into the preset without marking it modified; a Process
-// module makes the receiver stream again what the window monitors.
+// The module goes into the preset without marking it modified and its panel
+// shows it; a Process module makes the receiver stream again what the window
+// monitors.
 void KDGYUSB_frame::vOnModuleReport(const ModuleReport& module)
 {
     switch (module.meaning) {
@@ -311,10 +332,12 @@ void KDGYUSB_frame::vOnModuleReport(const ModuleReport& module)
         break;
     case ModuleReport::Meaning::Process:
         ApplyModuleReport(module, m_preset);
+        ShowReceivedModule(m_processPanels, module.index, m_monitor != 0);
         vSetAllMonitorStates(m_monitor);
         break;
     case ModuleReport::Meaning::Midi:
         ApplyModuleReport(module, m_preset);
+        ShowReceivedModule(m_midiPanels, module.index, m_monitor != 0);
         break;
     case ModuleReport::Meaning::IndexTooLarge:
         break;
@@ -360,10 +383,12 @@ void KDGYUSB_frame::vToggleConnection()
 
 // The receiver stores what it runs, so every module goes first, then the burn
 // command with the slot and its label; the receiver's 0x48 brings the notice.
+// The monitor streams pause meanwhile and come back when they were on.
 void KDGYUSB_frame::vBurnPreset()
 {
     if (!Link().IsConnected())
         return;
+    const bool monitoring = !m_axisPanels.empty() && m_axisPanels[0]->IsMonitorActive();
     wxArrayString choices;
     for (const std::string& choice : BurnSlotChoices())
         choices.Add(choice);
@@ -377,6 +402,8 @@ void KDGYUSB_frame::vBurnPreset()
     vSendAllModules();
     Link().SendCommandWithData(UsbCommand::BurnPreset,
                                BurnPresetData(slot, NarrowText(m_lastPresetFileName)));
+    if (monitoring)
+        vSetAllMonitorStates(1);
 }
 
 void KDGYUSB_frame::vEraseAllPresets()
@@ -391,8 +418,8 @@ void KDGYUSB_frame::vEraseAllPresets()
         return;
     Link().SendCommand(UsbCommand::EraseAll);
     vCloseEraseProgress();
-    m_eraseProgress = new wxProgressDialog("Erase All Command", "Erase All in progress, please wait...",
-                                           1, this, wxPD_APP_MODAL);
+    m_eraseProgress = Dialogs().ShowProgress("Erase All Command", "Erase All in progress, please wait...", 1,
+                                             this, wxPD_APP_MODAL);
     m_eraseProgress->Update(0, wxEmptyString);
     m_eraseTicksLeft = kEraseTimeoutTicks;
 }
@@ -420,8 +447,7 @@ void KDGYUSB_frame::vWatchEraseProgress()
 
 void KDGYUSB_frame::vCloseEraseProgress()
 {
-    delete m_eraseProgress;
-    m_eraseProgress = nullptr;
+    m_eraseProgress.reset();
 }
 
 // The receiver answers with its name, or with 0x10 while the ring is on.

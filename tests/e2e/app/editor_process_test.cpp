@@ -148,6 +148,29 @@ void SaveScreenshot(const std::string& name)
                     .c_str());
 }
 
+// Saves a picture of one window; kept with the test artefacts as well.
+void SaveWindowShot(const std::string& window, const fs::path& file)
+{
+    std::system(("import -window " + window + " '" + file.string() + "' 2>/dev/null").c_str());
+    if (const char* artefacts = std::getenv("GY_TEST_ARTIFACTS")) {
+        fs::create_directories(artefacts);
+        fs::copy_file(file, fs::path(artefacts) / file.filename(), fs::copy_options::overwrite_existing);
+    }
+}
+
+// The number of pixels that differ between two pictures inside `area`
+// (ImageMagick geometry, "WxH+X+Y"), or -1 when they could not be compared.
+long DifferingPixels(const fs::path& first, const fs::path& second, const std::string& area)
+{
+    const std::string count = Output("compare -metric AE '" + first.string() + "[" + area + "]' '" +
+                                     second.string() + "[" + area + "]' null: 2>&1");
+    try {
+        return std::stol(count);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 class EditorProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -252,6 +275,45 @@ TEST_F(EditorProcessTest, TheSimulatedEditorProbesItsReceiversAndEndsOnExit)
     SaveScreenshot("simulated-editor.png");
 
     run.PressKeysIn(run.Window("Kordane Gyrot USB"), "alt+x");
+    ASSERT_TRUE(run.Wait(10s));
+    EXPECT_EQ(run.ExitCode(), 0);
+}
+
+// The editor as a musician meets it: it connects to the receiver by itself,
+// the axis gauges follow the hand, and a turn of a knob reaches the receiver.
+// The simulated receiver writes every report it gets to a file.
+TEST_F(EditorProcessTest, TheSimulatedEditorShowsLiveValuesAndSendsAKnobTurn)
+{
+    const fs::path sent = m_folder / "sent.txt";
+    setenv("GYUSB_SIM", ("name=Stage,log=" + sent.string()).c_str(), 1);
+    EditorProcess run(kSimulatedEditor, m_work);
+    unsetenv("GYUSB_SIM");
+    const auto received = [&](const std::string& start) {
+        return ReadFile(sent).find("\n" + start) != std::string::npos;
+    };
+
+    ASSERT_TRUE(run.WaitForWindow("Kordane Gyrot USB"));
+    ASSERT_TRUE(run.WaitForWindow("Download preset?")) << run.StandardOutput();
+    run.PressKeysIn(run.Window("Download preset?"), "Escape");
+    ASSERT_TRUE(WaitFor([&] { return run.Window("Download preset?").empty(); }));
+    EXPECT_TRUE(received("00 B1 01")) << "a new connection switches the axis stream on";
+
+    const std::string window = run.Window("Kordane Gyrot USB");
+    SaveWindowShot(window, m_folder / "live-values-1.png");
+    std::this_thread::sleep_for(1s);
+    SaveWindowShot(window, m_folder / "live-values-2.png");
+    // The three axis gauges, at the top of the left column.
+    const std::string axisGauges = "110x120+60+92";
+    EXPECT_GT(DifferingPixels(m_folder / "live-values-1.png", m_folder / "live-values-2.png", axisGauges), 100);
+
+    EXPECT_FALSE(received("00 C2 01 00")) << "Process module 0 not sent before the edit";
+    // One wheel notch up on the Smooth knob of Process panel 0.
+    std::system(("xdotool mousemove --sync --window " + window + " 347 162 click 4").c_str());
+    EXPECT_TRUE(WaitFor([&] { return received("00 C2 01 00"); })) << run.StandardOutput();
+
+    run.PressKeysIn(window, "alt+x");
+    ASSERT_TRUE(run.WaitForWindow("Please confirm")) << "the edit is not saved yet";
+    run.PressKeysIn(run.Window("Please confirm"), "alt+n");
     ASSERT_TRUE(run.Wait(10s));
     EXPECT_EQ(run.ExitCode(), 0);
 }

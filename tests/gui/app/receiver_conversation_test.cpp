@@ -6,8 +6,12 @@
 #include "KDGYInfo_Control.h"
 #include "frame_children.h"
 #include "gysim.h"
+#include "kdgymidi_panel.h"
+#include "kdgyprocess_panel.h"
 #include "kdgyusb_frame.h"
+#include "panel_test_support.h"
 #include "scripted_dialogs.h"
+#include "wxgypanel_axis.h"
 #include "wxkdGYUSBList.h"
 #include "wxkdUSBConnection.h"
 
@@ -32,8 +36,13 @@ public:
     static ReceiverEntry& CurrentOf(KDGYUSB_frame& frame) { return frame.m_current; }
     static int& NoResponseCountOf(KDGYUSB_frame& frame) { return frame.m_noResponseCount; }
     static int MonitorOf(KDGYUSB_frame& frame) { return frame.m_monitor; }
-    static wxProgressDialog* EraseProgressOf(KDGYUSB_frame& frame) { return frame.m_eraseProgress; }
     static KDGYInfo_Control* InfoControlOf(KDGYUSB_frame& frame) { return frame.m_infoControl; }
+    static const std::vector<wxGYpanel_axis*>& AxisPanelsOf(KDGYUSB_frame& frame) { return frame.m_axisPanels; }
+    static const std::vector<KDGYProcess_Panel*>& ProcessPanelsOf(KDGYUSB_frame& frame)
+    {
+        return frame.m_processPanels;
+    }
+    static const std::vector<KDGYMIDI_Panel*>& MidiPanelsOf(KDGYUSB_frame& frame) { return frame.m_midiPanels; }
 };
 
 namespace {
@@ -116,6 +125,16 @@ protected:
 
     void Poll() { DeliverTimer(LinkWindow(), wxkdUSBConnection::ID_USB_TIMER); }
 
+    // Lets `milliseconds` pass on the receiver's clock with the link polled
+    // every 10 ms, as the link window does.
+    void Run(int milliseconds)
+    {
+        for (int passed = 0; passed < milliseconds; passed += wxkdUSBConnection::kUsbTickMs) {
+            gysim::AdvanceClock(wxkdUSBConnection::kUsbTickMs);
+            Poll();
+        }
+    }
+
     void Command(int id)
     {
         wxCommandEvent command(wxEVT_MENU, id);
@@ -166,6 +185,23 @@ protected:
         return records;
     }
 
+    // The MIDI modules the receiver was sent, in order, as (index, enabled).
+    static std::vector<std::pair<int, int>> SentMidiModules()
+    {
+        std::vector<std::pair<int, int>> modules;
+        for (const gysim::Report& report : SentWithCode(0xC2))
+            if (report[2] == 2)
+                modules.emplace_back(report[3], report[4]);
+        return modules;
+    }
+
+    // Mute switched on or off as the toolbar's toggle tool does it.
+    void PressMute(bool on)
+    {
+        m_frame->GetToolBar()->ToggleTool(ID_MUTE, on);
+        Command(ID_MUTE);
+    }
+
     wxString DebugLog() const
     {
         auto* text = wxDynamicCast(Child(ID_DEBUG_DIALOG)->FindWindow(CKDGYDebugDialog::ID_LOG_TEXT), wxTextCtrl);
@@ -177,6 +213,26 @@ protected:
     ScopedScriptedDialogs m_dialogs;
     KDGYUSB_frame* m_frame = nullptr;
 };
+
+// Every MIDI module once, in order, with these enabled flags.
+std::vector<std::pair<int, int>> EveryMidiModule(std::initializer_list<int> enabled)
+{
+    std::vector<std::pair<int, int>> modules;
+    for (int flag : enabled)
+        modules.emplace_back(static_cast<int>(modules.size()), flag);
+    return modules;
+}
+
+void EnableMidiModules(Preset& preset, std::initializer_list<std::size_t> enabled)
+{
+    for (std::size_t i = 0; i < preset.GetMidiCount(); ++i)
+        preset.GetMidi(i)->SetEnabled(std::find(enabled.begin(), enabled.end(), i) != enabled.end());
+}
+
+int GaugeValue(wxWindow* panel, int id)
+{
+    return ControlIn<wxkdGauge>(panel, id)->GetValue();
+}
 
 std::size_t Occurrences(const std::string& text, const std::string& part)
 {
@@ -324,13 +380,17 @@ TEST_F(ConversationTest, ReportsWithoutACaseArePrintedAndChangeNothing)
     EXPECT_TRUE(gysim::SentReports(kPath).empty());
 }
 
-TEST_F(ConversationTest, AReceivedProcessModuleIsTakenUnmodifiedAndMonitoringResent)
+TEST_F(ConversationTest, AReceivedModuleIsTakenUnmodifiedIntoItsPanelAndAProcessModuleResendsMonitoring)
 {
     KDGYUSB_frame& frame = OpenConnected();
     Receive(TopMessage::Command, {0xC3, 0x01, 0x02, 0x01, 0x02, 0x01, 0x40, 0x03, 0x04});
     const ModuleProcess* process = Access::PresetOf(frame).GetProcess(2);
     EXPECT_EQ(process->GetInput(), 2);
     EXPECT_EQ(process->GetCalibration(), 0x40);
+    KDGYProcess_Panel* processPanel = Access::ProcessPanelsOf(frame)[2];
+    EXPECT_EQ(SpinValue(processPanel, KDGYProcess_Panel::ID_CALIBRATION), 0x40);
+    EXPECT_EQ(Selection(processPanel, KDGYProcess_Panel::ID_INPUT), 2);
+    EXPECT_TRUE(ControlIn<wxkdGauge>(processPanel, KDGYProcess_Panel::ID_OUTPUT_GAUGE)->IsActive());
     EXPECT_EQ(Access::PresetOf(frame).IsModified(), 0);
     EXPECT_EQ(frame.GetTitle(), "Kordane Gyrot USB - Stage Left : gig.gys");
 
@@ -340,6 +400,22 @@ TEST_F(ConversationTest, AReceivedProcessModuleIsTakenUnmodifiedAndMonitoringRes
         EXPECT_EQ(report[2], 1) << "monitoring is on";
     const auto state = gysim::State(kPath);
     EXPECT_TRUE(state->monitor[0] && state->monitor[1] && state->monitor[2]);
+
+    // A MIDI module asked of the receiver, which answers with what it runs.
+    Command(ID_MONITOR);
+    Poll();
+    gysim::ClearSentReports(kPath);
+    ASSERT_TRUE(Link().SendModule(kModuleMidi, 3, {1, 0xFF, 5, 1}));
+    ASSERT_TRUE(Link().RequestModule(kModuleMidi, 3));
+    Poll();
+    Poll();
+    KDGYMIDI_Panel* midiPanel = Access::MidiPanelsOf(frame)[3];
+    EXPECT_EQ(Access::PresetOf(frame).GetMidi(3)->GetChannel(), 5);
+    EXPECT_EQ(SpinValue(midiPanel, KDGYMIDI_Panel::ID_CHANNEL), 6);
+    EXPECT_FALSE(ControlIn<wxkdGauge>(midiPanel, KDGYMIDI_Panel::ID_OUTPUT_GAUGE)->IsActive())
+        << "monitoring is off now";
+    EXPECT_EQ(SentCodes(), (std::vector<int>{0xC2, 0xC3})) << "a MIDI module does not touch the streams";
+    EXPECT_EQ(Access::PresetOf(frame).IsModified(), 0);
 }
 
 TEST_F(ConversationTest, BurnSendsEveryModuleThenTheSlotAndItsLabel)
@@ -358,8 +434,12 @@ TEST_F(ConversationTest, BurnSendsEveryModuleThenTheSlotAndItsLabel)
     Poll();
     std::vector<int> expected = {0xB1, 0xB2, 0xB3};
     expected.insert(expected.end(), 16, 0xC2);
-    expected.push_back(0xAF);
-    EXPECT_EQ(SentCodes(), expected);
+    expected.insert(expected.end(), {0xAF, 0xB1, 0xB2, 0xB3});
+    EXPECT_EQ(SentCodes(), expected) << "the streams pause for the burn and come back";
+    const std::vector<gysim::Report> switches = SentWithCode(0xB2);
+    ASSERT_EQ(switches.size(), 2u);
+    EXPECT_EQ(switches[0][2], 0);
+    EXPECT_EQ(switches[1][2], 1);
     const gysim::Report burn = SentWithCode(0xAF).at(0);
     const std::string label = "Slot 1, gig.gys";
     EXPECT_EQ(burn[2], 0x01);
@@ -378,6 +458,14 @@ TEST_F(ConversationTest, BurnSendsEveryModuleThenTheSlotAndItsLabel)
     Command(ID_BURN);
     Poll();
     EXPECT_TRUE(SentWithCode(0xAF).empty()) << "a cancelled choice burns nothing";
+
+    Command(ID_MONITOR);
+    gysim::ClearSentReports(kPath);
+    m_dialogs->AnswerChoice(127);
+    Command(ID_BURN);
+    Poll();
+    EXPECT_EQ(SentCodes().back(), 0xAF) << "streams that were off stay off";
+    EXPECT_EQ(SentWithCode(0xAF).at(0)[2], 127);
 }
 
 TEST_F(ConversationTest, RenameSendsAtMost32BytesAndTheRingRefusalComesAfterTheHandler)
@@ -463,7 +551,7 @@ TEST_F(ConversationTest, ReceiverCommandsDoNothingWithoutAReceiver)
         Command(id);
     ASSERT_EQ(m_dialogs->Records().size(), 1u) << "only the erase question is asked";
     EXPECT_EQ(m_dialogs->Records()[0].caption, "Erase all confirmation");
-    EXPECT_EQ(Access::EraseProgressOf(*m_frame), nullptr);
+    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
     EXPECT_EQ(DebugLog(), "");
 }
 
@@ -488,48 +576,53 @@ TEST_F(ConversationTest, ConnectCommandDisconnectsAndConnectsTheCurrentReceiver)
 
 TEST_F(ConversationTest, EraseAllShowsProgressUntilTheReceiverConfirms)
 {
-    KDGYUSB_frame& frame = OpenConnected();
+    OpenConnected();
     m_dialogs->AnswerMessage(wxNO);
     Command(ID_ERASE_PRESET_MEMORY);
     Poll();
     EXPECT_TRUE(SentCodes().empty());
+    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
 
     m_dialogs->ClearRecords();
     m_dialogs->AnswerMessage(wxYES);
     Command(ID_ERASE_PRESET_MEMORY);
-    ASSERT_EQ(m_dialogs->Records().size(), 1u);
-    EXPECT_EQ(m_dialogs->Records()[0].text,
+    const auto& records = m_dialogs->Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].text,
               "This action will erase ALL presets from the Gyrot USB stick, do you want to proceed?");
-    EXPECT_EQ(m_dialogs->Records()[0].style, wxYES_NO | wxICON_QUESTION | wxCENTRE);
-    wxProgressDialog* progress = Access::EraseProgressOf(frame);
-    ASSERT_NE(progress, nullptr);
-    EXPECT_EQ(progress->GetTitle(), "Erase All Command");
-    EXPECT_EQ(progress->GetMessage(), "Erase All in progress, please wait...");
+    EXPECT_EQ(records[0].style, wxYES_NO | wxICON_QUESTION | wxCENTRE);
+    EXPECT_EQ(records[1].kind, ScriptedDialogs::Kind::Progress);
+    EXPECT_EQ(records[1].caption, "Erase All Command");
+    EXPECT_EQ(records[1].text, "Erase All in progress, please wait...");
+    EXPECT_EQ(records[1].style, wxPD_APP_MODAL);
+    EXPECT_EQ(records[1].parent, m_frame);
+    ASSERT_FALSE(m_dialogs->ProgressSteps().empty());
+    EXPECT_EQ(m_dialogs->ProgressSteps().back().value, 0);
+    EXPECT_EQ(m_dialogs->ProgressSteps().back().message, "") << "the message stays";
     Poll();
     EXPECT_EQ(SentCodes(), std::vector<int>{0x4C});
 
     Tick();
-    EXPECT_NE(Access::EraseProgressOf(frame), nullptr);
-    gysim::AdvanceClock(gysim::kEraseAllDelayMs);
-    Poll();
-    EXPECT_EQ(Access::EraseProgressOf(frame), nullptr);
+    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 1);
+    Run(gysim::kEraseAllDelayMs);
+    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
     Tick();
-    EXPECT_EQ(m_dialogs->Records().size(), 1u) << "a confirmed erase needs no message";
+    EXPECT_EQ(m_dialogs->Records().size(), 2u) << "a confirmed erase needs no message";
 }
 
 TEST_F(ConversationTest, EraseProgressEndsWhenTheReceiverGoesAwayOrNeverConfirms)
 {
-    KDGYUSB_frame& frame = OpenConnected();
+    OpenConnected();
     m_dialogs->AnswerMessage(wxYES);
     Command(ID_ERASE_PRESET_MEMORY);
     Poll();
     ASSERT_TRUE(gysim::Unplug(kPath));
     for (int tick = 0; tick < 64; ++tick)
         Tick();
-    EXPECT_NE(Access::EraseProgressOf(frame), nullptr);
+    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 1);
     Tick();
     EXPECT_FALSE(Link().IsConnected());
-    EXPECT_EQ(Access::EraseProgressOf(frame), nullptr);
+    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
     auto warnings = RecordsCaptioned("Warning");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(warnings[0].text.Contains("disconnected before it confirmed")) << warnings[0].text;
@@ -543,9 +636,9 @@ TEST_F(ConversationTest, EraseProgressEndsWhenTheReceiverGoesAwayOrNeverConfirms
     Command(ID_ERASE_PRESET_MEMORY);
     for (int tick = 0; tick < 99; ++tick)
         Tick();
-    EXPECT_NE(Access::EraseProgressOf(frame), nullptr) << "the clock stands still: no confirmation yet";
+    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 1) << "the clock stands still: no confirmation yet";
     Tick();
-    EXPECT_EQ(Access::EraseProgressOf(frame), nullptr);
+    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
     EXPECT_TRUE(Link().IsConnected()) << "the receiver answered its pings all along";
     warnings = RecordsCaptioned("Warning");
     ASSERT_EQ(warnings.size(), 1u);
@@ -598,4 +691,210 @@ TEST_F(ConversationTest, TheReceiverBoxIsOnTheToolbarAndTheListIsRefreshedEveryH
     EXPECT_EQ(List()->GetCurrentIndex(), 0);
 }
 
+TEST_F(ConversationTest, MonitorReportsShowTheirValuesInThePanelsOfTheirKind)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    Preset& preset = Access::PresetOf(frame);
+    preset.GetProcess(0)->SetEnabled(0);
+    preset.GetMidi(1)->SetEnabled(0);
+    const auto& axes = Access::AxisPanelsOf(frame);
+    const auto& processes = Access::ProcessPanelsOf(frame);
+    const auto& midis = Access::MidiPanelsOf(frame);
+    constexpr int kProcessGauge = KDGYProcess_Panel::ID_OUTPUT_GAUGE;
+    constexpr int kMidiGauge = KDGYMIDI_Panel::ID_OUTPUT_GAUGE;
+    const int untouched = GaugeValue(processes[0], kProcessGauge);
+    const int untouchedMidi = GaugeValue(midis[1], kMidiGauge);
+
+    Receive(TopMessage::Monitor, {0xB2, 0x03, 0x10, 0x20, 0x30});
+    EXPECT_EQ(GaugeValue(processes[0], kProcessGauge), untouched) << "a disabled module shows nothing";
+    EXPECT_EQ(GaugeValue(processes[1], kProcessGauge), 32);
+    EXPECT_EQ(LabelText(processes[1], KDGYProcess_Panel::ID_OUTPUT_VALUE), "32");
+    EXPECT_EQ(GaugeValue(processes[2], kProcessGauge), 48);
+    EXPECT_EQ(GaugeValue(processes[3], kProcessGauge), untouched) << "the report held three values";
+
+    Receive(TopMessage::Monitor, {0xB1, 0x05, 11, 22, 33, 44, 55});
+    EXPECT_EQ(axes[0]->GetValue(), 11);
+    EXPECT_EQ(axes[1]->GetValue(), 22);
+    EXPECT_EQ(axes[2]->GetValue(), 33);
+
+    Bytes midiValues = {0xB3, 10};
+    for (std::uint8_t value = 100; value < 110; ++value)
+        midiValues.push_back(value);
+    Receive(TopMessage::Monitor, midiValues);
+    EXPECT_EQ(GaugeValue(midis[0], kMidiGauge), 100);
+    EXPECT_EQ(LabelText(midis[0], KDGYMIDI_Panel::ID_OUTPUT_VALUE), "100");
+    EXPECT_EQ(GaugeValue(midis[1], kMidiGauge), untouchedMidi);
+    EXPECT_EQ(GaugeValue(midis[9], kMidiGauge), 109);
+
+    Receive(TopMessage::Monitor, {0xB2, 0x00, 0x40, 0x40});
+    Receive(TopMessage::Monitor, {0xB5, 0x03, 1, 2, 3});
+    EXPECT_EQ(GaugeValue(processes[1], kProcessGauge), 32) << "no values, or values of no kind";
+    EXPECT_EQ(axes[0]->GetValue(), 11);
+}
+
+// A receiver starts with its streams off; the window's monitoring state goes
+// to it with every new connection.
+TEST_F(ConversationTest, TheGaugesFollowTheReceiversStreamsFromTheConnectOn)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    const auto streams = gysim::State(kPath)->monitor;
+    EXPECT_TRUE(streams[0] && streams[1] && streams[2]);
+    const auto& axes = Access::AxisPanelsOf(frame);
+    const auto axisValues = [&] {
+        return std::vector<int>{axes[0]->GetValue(), axes[1]->GetValue(), axes[2]->GetValue()};
+    };
+    EXPECT_TRUE(axes[0]->IsMonitorActive());
+    Run(100);
+    const std::vector<int> first = axisValues();
+    EXPECT_NE(first, std::vector<int>(3, 0));
+    Run(1000);
+    EXPECT_NE(axisValues(), first) << "the hand moves";
+    EXPECT_EQ(gysim::State(kPath)->droppedInputReports, 0u);
+
+    SwitchAutoConnectOff();
+    Command(ID_CONNECT);
+    Command(ID_MONITOR);
+    Command(ID_CONNECT);
+    Tick();
+    const auto off = gysim::State(kPath)->monitor;
+    EXPECT_FALSE(off[0] || off[1] || off[2]) << "monitoring switched off while disconnected";
+    EXPECT_FALSE(axes[0]->IsMonitorActive());
+}
+
+TEST_F(ConversationTest, PanelEditsReachTheReceiverAtOnce)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    TurnKnobTo(Access::ProcessPanelsOf(frame)[0], KDGYProcess_Panel::ID_SMOOTH_KNOB, 17);
+    ClickButton(Access::MidiPanelsOf(frame)[4], KDGYMIDI_Panel::ID_ENABLE);
+    Poll();
+    const auto modules = SentWithCode(0xC2);
+    ASSERT_EQ(modules.size(), 2u);
+    EXPECT_EQ((std::vector<int>{modules[0][2], modules[0][3], modules[1][2], modules[1][3]}),
+              (std::vector<int>{1, 0, 2, 4}))
+        << "Process module 0, then MIDI module 4";
+    const auto state = gysim::State(kPath);
+    EXPECT_EQ(state->running.process[0].smooth, 17);
+    EXPECT_EQ(state->running.midi[4].enabled, 0);
+    EXPECT_EQ(DebugLog(), " Process send from module 0\n Midi Send from module 4\n");
+    EXPECT_EQ(frame.GetTitle(), "Kordane Gyrot USB - Stage Left : *gig.gys");
+
+    SwitchAutoConnectOff();
+    Command(ID_CONNECT);
+    TurnKnobTo(Access::ProcessPanelsOf(frame)[0], KDGYProcess_Panel::ID_SMOOTH_KNOB, 20);
+    Command(ID_CONNECT);
+    Poll();
+    EXPECT_EQ(SentWithCode(0xC2).size(), 2u) << "an edit without a receiver is not sent later";
+    EXPECT_EQ(Access::PresetOf(frame).GetProcess(0)->GetSmooth(), 20);
+}
+
+TEST_F(ConversationTest, CenterTakesTheLiveValueOfAMonitoredAxisAndSendsTheModuleOnce)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    KDGYProcess_Panel* panel = Access::ProcessPanelsOf(frame)[0];
+    Choose(panel, KDGYProcess_Panel::ID_INPUT, 1);
+    Receive(TopMessage::Monitor, {0xB1, 0x03, 10, 0x55, 30});
+    Poll();
+    gysim::ClearSentReports(kPath);
+
+    ClickButton(panel, KDGYProcess_Panel::ID_CENTER);
+    Poll();
+    const ModuleProcess* process = Access::PresetOf(frame).GetProcess(0);
+    EXPECT_EQ(process->GetCalibration(), 0x55);
+    EXPECT_EQ(SpinValue(panel, KDGYProcess_Panel::ID_CALIBRATION), 0x55);
+    const auto modules = SentWithCode(0xC2);
+    ASSERT_EQ(modules.size(), 1u);
+    EXPECT_EQ(modules[0][2], 1);
+    EXPECT_EQ(modules[0][3], 0);
+    EXPECT_EQ(gysim::State(kPath)->running.process[0].calibration, 0x55);
+    EXPECT_TRUE(DebugLog().EndsWith(" Process send from module 0\n Calibration sent to Process Module 0\n"))
+        << DebugLog();
+
+    Command(ID_MONITOR);
+    Access::PresetOf(frame).SetModified(0);
+    Receive(TopMessage::Monitor, {0xB1, 0x03, 10, 0x66, 30});
+    Poll();
+    gysim::ClearSentReports(kPath);
+    ClickButton(panel, KDGYProcess_Panel::ID_CENTER);
+    Poll();
+    EXPECT_EQ(process->GetCalibration(), 0x55) << "an axis not monitored has no live value";
+    EXPECT_TRUE(SentCodes().empty());
+    EXPECT_TRUE(DebugLog().EndsWith(" Can't calibrate process module 0.\n  Maybe the Axis Monitor is off...\n"));
+    EXPECT_EQ(Access::PresetOf(frame).IsModified(), 1);
+}
+
+TEST_F(ConversationTest, SoloSendsOneEnabledModuleAndItsEndRestoresTheFlagsLeavingTheModifiedMark)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    Preset& preset = Access::PresetOf(frame);
+    EnableMidiModules(preset, {0, 2, 5});
+    const auto& midis = Access::MidiPanelsOf(frame);
+
+    ClickButton(midis[2], KDGYMIDI_Panel::ID_SOLO);
+    Poll();
+    EXPECT_EQ(SentMidiModules(), EveryMidiModule({0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+    for (std::size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(preset.GetMidi(i)->GetSolo(), i == 2 ? 1 : 0) << i;
+    EXPECT_EQ(preset.IsModified(), 0);
+    EXPECT_TRUE(frame.GetTitle().Contains(" [SOLO] ")) << frame.GetTitle();
+
+    gysim::ClearSentReports(kPath);
+    ClickButton(midis[2], KDGYMIDI_Panel::ID_SOLO);
+    Poll();
+    EXPECT_EQ(SentMidiModules(), EveryMidiModule({1, 0, 1, 0, 0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(preset.GetMidi(2)->GetSolo(), 0);
+    EXPECT_EQ(preset.IsModified(), 0);
+    EXPECT_FALSE(frame.GetTitle().Contains("SOLO"));
+
+    preset.SetModified(1);
+    ClickButton(midis[7], KDGYMIDI_Panel::ID_SOLO);
+    ClickButton(midis[3], KDGYMIDI_Panel::ID_SOLO);
+    Poll();
+    gysim::ClearSentReports(kPath);
+    Command(ID_UNSOLO);
+    Poll();
+    EXPECT_EQ(SentMidiModules(), EveryMidiModule({1, 0, 1, 0, 0, 1, 0, 0, 0, 0}))
+        << "a second solo keeps the flags the first one saved";
+    EXPECT_EQ(preset.IsModified(), 1);
+    gysim::ClearSentReports(kPath);
+    Command(ID_UNSOLO);
+    Poll();
+    EXPECT_TRUE(SentCodes().empty()) << "nothing is soloed";
+}
+
+TEST_F(ConversationTest, MuteSendsEveryModuleDisabledAndEndsASoloFirst)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    Preset& preset = Access::PresetOf(frame);
+    EnableMidiModules(preset, {0, 2, 5});
+    preset.SetModified(1);
+
+    PressMute(true);
+    Poll();
+    EXPECT_EQ(SentMidiModules(), EveryMidiModule({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    gysim::ClearSentReports(kPath);
+    PressMute(false);
+    Poll();
+    EXPECT_EQ(SentMidiModules(), EveryMidiModule({1, 0, 1, 0, 0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(preset.IsModified(), 1);
+
+    preset.SetModified(0);
+    ClickButton(Access::MidiPanelsOf(frame)[4], KDGYMIDI_Panel::ID_SOLO);
+    Poll();
+    gysim::ClearSentReports(kPath);
+    PressMute(true);
+    Poll();
+    auto expected = EveryMidiModule({1, 0, 1, 0, 0, 1, 0, 0, 0, 0});
+    const auto muted = EveryMidiModule({0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    expected.insert(expected.end(), muted.begin(), muted.end());
+    EXPECT_EQ(SentMidiModules(), expected) << "the solo ends and is sent, then everything is muted";
+    EXPECT_FALSE(frame.GetTitle().Contains("SOLO"));
+    gysim::ClearSentReports(kPath);
+    PressMute(false);
+    Poll();
+    EXPECT_EQ(SentMidiModules(), EveryMidiModule({1, 0, 1, 0, 0, 1, 0, 0, 0, 0}))
+        << "unmuting brings back the user's flags, not the solo's";
+    EXPECT_EQ(preset.IsModified(), 0);
+}
+
 } // namespace
+

@@ -158,6 +158,28 @@ TEST_F(SkinnedControlsTest, StaticTextAlignsItsLabelByStyle)
     }
 }
 
+// A centred value label measures each text once; a new font measures again.
+TEST_F(SkinnedControlsTest, StaticTextCentresEachTextAgainAfterAFontChange)
+{
+    auto* text = new wxKDStaticText(m_frame, wxID_ANY, "88", wxPoint(0, 0), wxSize(200, 30),
+                                    wxST_NO_AUTORESIZE | wxALIGN_CENTRE_HORIZONTAL);
+    text->SetBackgroundBitmap(Solid(*wxWHITE, 200, 30));
+    text->SetForegroundColour(*wxBLACK);
+    const auto centreOf = [text] {
+        const auto [first, last] = InkColumns(Snapshot(*text));
+        return (first + last) / 2;
+    };
+    const int narrow = centreOf();
+    text->SetLabel("888888");
+    EXPECT_NEAR(centreOf(), narrow, 2) << "a longer text stays centred";
+    text->SetLabel("88");
+    wxFont larger = text->GetFont();
+    larger.SetPointSize(larger.GetPointSize() * 2);
+    text->SetFont(larger);
+    EXPECT_NEAR(centreOf(), narrow, 2) << "the larger text is measured anew";
+    text->Destroy();
+}
+
 TEST_F(SkinnedControlsTest, BitmapButtonDrawsBackgroundThenPictureWithItsMask)
 {
     wxBitmap picture = Solid(wxColour(200, 0, 0), 15, 15);

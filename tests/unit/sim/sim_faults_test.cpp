@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -141,6 +142,24 @@ TEST_F(SimConfiguration, MistakesChangeNothing) {
     EXPECT_EQ(error, m[1]);
   }
   EXPECT_TRUE(gysim::State("kept").has_value());
+}
+
+TEST_F(SimConfiguration, ALogFileGetsEveryReportWritten) {
+  const std::string path = ::testing::TempDir() + "gysim_sent.txt";
+  std::remove(path.c_str());
+  std::string error;
+  ASSERT_TRUE(gysim::ConfigureFromText("name=Logged,log=" + path, &error)) << error;
+  hid_device* dev = Open("sim:1");
+  ASSERT_NE(dev, nullptr);
+  const unsigned char ping[3] = {0, 0x45, 0x0A};
+  const unsigned char rename[4] = {0, 0x4A, 'A', 'B'};
+  ASSERT_EQ(hid_write(dev, ping, sizeof ping), 3);
+  ASSERT_EQ(hid_write(dev, rename, sizeof rename), 4);
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "00 45 0A\n00 4A 41 42\n");
+  std::remove(path.c_str());
 }
 
 TEST_F(SimConfiguration, ComesFromAFile) {

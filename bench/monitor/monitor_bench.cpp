@@ -1,0 +1,218 @@
+// The editor's main window, built as the program builds it and linked with the
+// simulated receivers like gyusb-editor-sim, connected to one receiver that
+// streams the axis, Process and MIDI monitor reports at 50, 200 and 1,000
+// reports a second each. Every module panel is expanded and monitoring is on,
+// so every report reaches a shown gauge. Per rate it prints the reports
+// expected and delivered, the reports lost (by the receiver's side when a
+// handle's 64-report buffer was full, and by the link's class queues), the
+// period of the link window's 10 ms tick (median, 99th percentile, longest)
+// and the CPU time of the whole process as a share of one core.
+//
+// Run under a display, e.g. xvfb-run -a -s "-screen 0 1600x1200x24" build/bin/monitor_bench [seconds per rate]
+#include "gysim.h"
+#include "kdgymodule_panel.h"
+#include "kdgyusb_frame.h"
+#include "scripted_dialogs.h"
+#include "wxkdUSBConnection.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPath = "bench-receiver";
+constexpr double kRates[] = {50, 200, 1000};
+constexpr int kKinds = 3;
+constexpr int kSettleMs = 1000;
+constexpr int kConnectLimitMs = 10000;
+
+// Notes every tick of the main link window's USB timer and counts the monitor
+// reports it hands to the main window.
+class LinkRecorder : public wxEventFilter {
+public:
+    explicit LinkRecorder(wxkdUSBConnection* link) : m_link(link) { wxEvtHandler::AddFilter(this); }
+    ~LinkRecorder() override { wxEvtHandler::RemoveFilter(this); }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_TIMER && event.GetId() == wxkdUSBConnection::ID_USB_TIMER
+            && static_cast<wxTimerEvent&>(event).GetTimer().GetOwner() == m_link)
+            ticks.push_back(Clock::now());
+        else if (event.GetEventType() == wxEVT_USB_REPORT
+                 && static_cast<wxkdUSBEvent&>(event).GetTopMessage() == static_cast<int>(TopMessage::Monitor))
+            ++delivered;
+        return Event_Skip;
+    }
+
+    std::vector<Clock::time_point> ticks;
+    long delivered = 0;
+
+private:
+    wxkdUSBConnection* m_link;
+};
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void RunEventLoopFor(int milliseconds)
+{
+    wxGUIEventLoop loop;
+    wxTimer stop;
+    stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+    stop.StartOnce(milliseconds);
+    loop.Run();
+}
+
+double Percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t index = std::min(values.size() - 1, static_cast<std::size_t>(fraction * values.size()));
+    return values[index];
+}
+
+std::vector<double> PeriodsMs(const std::vector<Clock::time_point>& ticks)
+{
+    std::vector<double> periods;
+    for (std::size_t k = 1; k < ticks.size(); ++k)
+        periods.push_back(std::chrono::duration<double, std::milli>(ticks[k] - ticks[k - 1]).count());
+    return periods;
+}
+
+void ExpandModulePanels(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (auto* panel = dynamic_cast<KDGYModulePanel*>(child))
+            panel->vSetExpanded(true, true);
+        else
+            ExpandModulePanels(child);
+    }
+}
+
+wxkdUSBConnection* MainLink(wxWindow* frame)
+{
+    for (wxWindow* child : frame->GetChildren())
+        if (child->GetId() == ID_USB_CONNECTION)
+            return wxDynamicCast(child, wxkdUSBConnection);
+    return nullptr;
+}
+
+bool WaitForConnection(wxkdUSBConnection& link)
+{
+    for (int waited = 0; waited < kConnectLimitMs && !link.Link().IsConnected(); waited += 100)
+        RunEventLoopFor(100);
+    return link.Link().IsConnected();
+}
+
+void MeasureRow(const char* label, double rate, int seconds, wxkdUSBConnection& link, LinkRecorder& recorder)
+{
+    RunEventLoopFor(kSettleMs);
+
+    const int linkDroppedBefore = link.Link().DroppedReports();
+    const auto simDroppedBefore = gysim::State(kPath)->droppedInputReports;
+    recorder.delivered = 0;
+    recorder.ticks.clear();
+    const double cpuBefore = CpuSeconds();
+    const auto start = Clock::now();
+
+    RunEventLoopFor(seconds * 1000);
+
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = CpuSeconds() - cpuBefore;
+    const long linkLost = link.Link().DroppedReports() - linkDroppedBefore;
+    const long simLost = static_cast<long>(gysim::State(kPath)->droppedInputReports - simDroppedBefore);
+    const std::vector<double> periods = PeriodsMs(recorder.ticks);
+    const double longest = periods.empty() ? 0 : *std::max_element(periods.begin(), periods.end());
+    std::printf("%8s %10.0f %10ld %10ld %10ld %9.2f %9.2f %9.1f %8.1f\n", label, kKinds * rate * wall,
+                recorder.delivered, simLost, linkLost, Percentile(periods, 0.5), Percentile(periods, 0.99), longest,
+                100.0 * cpu / wall);
+    std::fflush(stdout);
+}
+
+// The editor keeps its settings and library in the working directory.
+wxString MakeWorkingFolder()
+{
+    char pattern[] = "/tmp/gy_monitor_bench_XXXXXX";
+    const char* folder = mkdtemp(pattern);
+    if (!folder || !wxSetWorkingDirectory(folder))
+        return wxEmptyString;
+    return folder;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv))
+        return 2;
+    wxTheApp->SetAppName("gyusb-editor");
+    wxInitAllImageHandlers();
+    const wxString folder = MakeWorkingFolder();
+    if (folder.empty())
+        return 2;
+    // Questions get the answer that changes nothing: the preset is not replaced.
+    InstallDialogs(std::make_unique<ScriptedDialogs>());
+
+    gysim::Reset();
+    gysim::ReceiverConfig config;
+    config.path = kPath;
+    config.name = "Bench";
+    gysim::AddReceiver(config);
+
+    auto* frame = new KDGYUSB_frame(nullptr, wxID_ANY, "Kordane Gyrot USB");
+    frame->Show();
+    ExpandModulePanels(frame);
+    wxkdUSBConnection* link = MainLink(frame);
+    if (!link || !WaitForConnection(*link)) {
+        std::fprintf(stderr, "the editor did not connect to the simulated receiver\n");
+        return 1;
+    }
+    // The receiver runs the editor's preset, so every module has a live output.
+    wxCommandEvent sendAll(wxEVT_MENU, ID_SEND_ALL);
+    frame->ProcessWindowEvent(sendAll);
+    LinkRecorder recorder(link);
+
+    std::printf("whole editor window, all panels expanded, monitoring on, %d s per rate\n", seconds);
+    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s\n", "rate/s", "expected", "delivered", "lost(hid)",
+                "lost(link)", "tick p50", "tick p99", "tick max", "cpu %");
+    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s\n", "per kind", "3 kinds", "", "", "", "ms", "ms", "ms",
+                "one core");
+    // What the editor costs with nothing streaming: the link's 10 ms tick, the
+    // 200 ms tick and the event loop's idle passes.
+    wxCommandEvent monitor(wxEVT_MENU, ID_MONITOR);
+    frame->ProcessWindowEvent(monitor);
+    MeasureRow("off", 0, seconds, *link, recorder);
+    frame->ProcessWindowEvent(monitor);
+    for (double rate : kRates) {
+        gysim::SetMonitorRate(kPath, rate);
+        MeasureRow(std::to_string(static_cast<int>(rate)).c_str(), rate, seconds, *link, recorder);
+    }
+
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    wxEntryCleanup();
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+    return 0;
+}
