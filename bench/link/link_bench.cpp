@@ -7,11 +7,8 @@
 //
 // Run under a display, e.g. xvfb-run -a build/bin/link_bench [seconds per rate]
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/init.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,12 +16,17 @@
 #include <cstdlib>
 #include <vector>
 
+#include "event_loop_measures.h"
 #include "gysim.h"
 #include "wxkdUSBConnection.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::CpuSeconds;
+using bench::Percentile;
+using bench::PeriodsMs;
+using bench::RunEventLoopFor;
 
 constexpr const char* kPath = "bench-receiver";
 constexpr double kRates[] = {100, 250, 500, 750, 1000, 1250, 1500, 1750, 2000, 3000, 4000, 5000};
@@ -46,39 +48,6 @@ public:
 
     std::vector<Clock::time_point> ticks;
 };
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-void RunEventLoopFor(int milliseconds)
-{
-    wxGUIEventLoop loop;
-    wxTimer stop;
-    stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
-    stop.StartOnce(milliseconds);
-    loop.Run();
-}
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t index = std::min(values.size() - 1, static_cast<std::size_t>(fraction * values.size()));
-    return values[index];
-}
-
-std::vector<double> PeriodsMs(const std::vector<Clock::time_point>& ticks)
-{
-    std::vector<double> periods;
-    for (std::size_t k = 1; k < ticks.size(); ++k)
-        periods.push_back(std::chrono::duration<double, std::milli>(ticks[k] - ticks[k - 1]).count());
-    return periods;
-}
 
 void MeasureRate(double rate, int seconds, wxkdUSBConnection& window, long& delivered, TickRecorder& recorder)
 {

@@ -9,6 +9,7 @@
 // and the CPU time of the whole process as a share of one core.
 //
 // Run under a display, e.g. xvfb-run -a -s "-screen 0 1600x1200x24" build/bin/monitor_bench [seconds per rate]
+#include "event_loop_measures.h"
 #include "gysim.h"
 #include "kdgymodule_panel.h"
 #include "kdgyusb_frame.h"
@@ -16,13 +17,10 @@
 #include "wxkdUSBConnection.h"
 
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/init.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,7 +31,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::CpuSeconds;
+using bench::Percentile;
+using bench::PeriodsMs;
+using bench::RunEventLoopFor;
 
 constexpr const char* kPath = "bench-receiver";
 constexpr double kRates[] = {50, 200, 1000};
@@ -65,39 +67,6 @@ public:
 private:
     wxkdUSBConnection* m_link;
 };
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-void RunEventLoopFor(int milliseconds)
-{
-    wxGUIEventLoop loop;
-    wxTimer stop;
-    stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
-    stop.StartOnce(milliseconds);
-    loop.Run();
-}
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t index = std::min(values.size() - 1, static_cast<std::size_t>(fraction * values.size()));
-    return values[index];
-}
-
-std::vector<double> PeriodsMs(const std::vector<Clock::time_point>& ticks)
-{
-    std::vector<double> periods;
-    for (std::size_t k = 1; k < ticks.size(); ++k)
-        periods.push_back(std::chrono::duration<double, std::milli>(ticks[k] - ticks[k - 1]).count());
-    return periods;
-}
 
 void ExpandModulePanels(wxWindow* window)
 {
