@@ -1,7 +1,10 @@
-// Measuring helpers shared by the benchmarks that run a wx event loop: the
-// process's CPU time, a loop run for a fixed time, and tick periods with
-// their percentiles.
+// Measuring helpers shared by the benchmarks that run a wx event loop with a
+// link window on the simulated receiver: the process's CPU time, a loop run
+// for a fixed time, and one measured run with its losses and tick periods.
 #pragma once
+
+#include "gysim.h"
+#include "usb_link.h"
 
 #include <wx/evtloop.h>
 #include <wx/timer.h>
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -50,6 +54,45 @@ inline std::vector<double> PeriodsMs(const std::vector<Clock::time_point>& ticks
     for (std::size_t k = 1; k < ticks.size(); ++k)
         periods.push_back(std::chrono::duration<double, std::milli>(ticks[k] - ticks[k - 1]).count());
     return periods;
+}
+
+// What one run of the event loop cost and lost, with the link's tick periods
+// in milliseconds.
+struct LinkRun {
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+    long linkLost = 0; // refused by a full class queue of the link
+    long simLost = 0;  // dropped by the receiver's side: its input buffer was full
+    double tickMedian = 0;
+    double tickP99 = 0;
+    double tickLongest = 0;
+
+    double CpuShare() const { return wallSeconds > 0 ? 100.0 * cpuSeconds / wallSeconds : 0; }
+};
+
+// Runs the event loop for `milliseconds`; `ticks` is emptied first and filled
+// by the caller's recorder while the loop runs.
+inline LinkRun MeasureLinkRun(int milliseconds, const UsbLink& link, const std::string& path,
+                              std::vector<Clock::time_point>& ticks)
+{
+    const int linkDroppedBefore = link.DroppedReports();
+    const auto simDroppedBefore = gysim::State(path)->droppedInputReports;
+    ticks.clear();
+    const double cpuBefore = CpuSeconds();
+    const auto start = Clock::now();
+
+    RunEventLoopFor(milliseconds);
+
+    LinkRun run;
+    run.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.cpuSeconds = CpuSeconds() - cpuBefore;
+    run.linkLost = link.DroppedReports() - linkDroppedBefore;
+    run.simLost = static_cast<long>(gysim::State(path)->droppedInputReports - simDroppedBefore);
+    const std::vector<double> periods = PeriodsMs(ticks);
+    run.tickMedian = Percentile(periods, 0.5);
+    run.tickP99 = Percentile(periods, 0.99);
+    run.tickLongest = periods.empty() ? 0 : *std::max_element(periods.begin(), periods.end());
+    return run;
 }
 
 } // namespace bench

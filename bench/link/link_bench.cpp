@@ -23,9 +23,6 @@
 namespace {
 
 using bench::Clock;
-using bench::CpuSeconds;
-using bench::Percentile;
-using bench::PeriodsMs;
 using bench::RunEventLoopFor;
 
 constexpr const char* kPath = "bench-receiver";
@@ -54,23 +51,10 @@ void MeasureRate(double rate, int seconds, wxkdUSBConnection& window, long& deli
     gysim::SetMonitorRate(kPath, rate);
     RunEventLoopFor(kSettleMs);
 
-    const int linkDroppedBefore = window.Link().DroppedReports();
-    const auto simDroppedBefore = gysim::State(kPath)->droppedInputReports;
     delivered = 0;
-    recorder.ticks.clear();
-    const double cpuBefore = CpuSeconds();
-    const auto start = Clock::now();
-
-    RunEventLoopFor(seconds * 1000);
-
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = CpuSeconds() - cpuBefore;
-    const long linkLost = window.Link().DroppedReports() - linkDroppedBefore;
-    const long simLost = static_cast<long>(gysim::State(kPath)->droppedInputReports - simDroppedBefore);
-    const std::vector<double> periods = PeriodsMs(recorder.ticks);
-    const double longest = periods.empty() ? 0 : *std::max_element(periods.begin(), periods.end());
-    std::printf("%8.0f %10.0f %10ld %11ld %11ld %10.2f %10.2f %10.1f %10.1f\n", rate, rate * wall, delivered,
-                linkLost, simLost, Percentile(periods, 0.5), Percentile(periods, 0.99), longest, 100.0 * cpu / wall);
+    const bench::LinkRun run = bench::MeasureLinkRun(seconds * 1000, window.Link(), kPath, recorder.ticks);
+    std::printf("%8.0f %10.0f %10ld %11ld %11ld %10.2f %10.2f %10.1f %10.1f\n", rate, rate * run.wallSeconds,
+                delivered, run.linkLost, run.simLost, run.tickMedian, run.tickP99, run.tickLongest, run.CpuShare());
     std::fflush(stdout);
 }
 

@@ -32,9 +32,6 @@
 namespace {
 
 using bench::Clock;
-using bench::CpuSeconds;
-using bench::Percentile;
-using bench::PeriodsMs;
 using bench::RunEventLoopFor;
 
 constexpr const char* kPath = "bench-receiver";
@@ -97,24 +94,11 @@ void MeasureRow(const char* label, double rate, int seconds, wxkdUSBConnection& 
 {
     RunEventLoopFor(kSettleMs);
 
-    const int linkDroppedBefore = link.Link().DroppedReports();
-    const auto simDroppedBefore = gysim::State(kPath)->droppedInputReports;
     recorder.delivered = 0;
-    recorder.ticks.clear();
-    const double cpuBefore = CpuSeconds();
-    const auto start = Clock::now();
-
-    RunEventLoopFor(seconds * 1000);
-
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = CpuSeconds() - cpuBefore;
-    const long linkLost = link.Link().DroppedReports() - linkDroppedBefore;
-    const long simLost = static_cast<long>(gysim::State(kPath)->droppedInputReports - simDroppedBefore);
-    const std::vector<double> periods = PeriodsMs(recorder.ticks);
-    const double longest = periods.empty() ? 0 : *std::max_element(periods.begin(), periods.end());
-    std::printf("%8s %10.0f %10ld %10ld %10ld %9.2f %9.2f %9.1f %8.1f\n", label, kKinds * rate * wall,
-                recorder.delivered, simLost, linkLost, Percentile(periods, 0.5), Percentile(periods, 0.99), longest,
-                100.0 * cpu / wall);
+    const bench::LinkRun run = bench::MeasureLinkRun(seconds * 1000, link.Link(), kPath, recorder.ticks);
+    std::printf("%8s %10.0f %10ld %10ld %10ld %9.2f %9.2f %9.1f %8.1f\n", label, kKinds * rate * run.wallSeconds,
+                recorder.delivered, run.simLost, run.linkLost, run.tickMedian, run.tickP99, run.tickLongest,
+                run.CpuShare());
     std::fflush(stdout);
 }
 
