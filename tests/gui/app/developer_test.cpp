@@ -6,6 +6,7 @@
 #include "kdgyusb_frame.h"
 #include "screenshot.h"
 #include "scripted_dialogs.h"
+#include "temporary_working_folder.h"
 #include "wxkdUSBConnection.h"
 
 #include <wx/app.h>
@@ -76,10 +77,7 @@ protected:
         ASSERT_TRUE(gysim::AddReceiver(config));
         // Log lines go to standard error: a log window would wait for a click.
         m_previousLog = wxLog::SetActiveTarget(&m_log);
-        char pattern[] = "/tmp/gy_developer_XXXXXX";
-        m_folder = mkdtemp(pattern);
-        m_previousFolder = wxGetCwd();
-        ASSERT_TRUE(wxSetWorkingDirectory(m_folder));
+        ASSERT_TRUE(m_workingFolder.Entered());
     }
 
     void TearDown() override
@@ -88,8 +86,6 @@ protected:
             m_frame->Destroy();
         wxTheApp->ProcessIdle();
         wxLog::SetActiveTarget(m_previousLog);
-        wxSetWorkingDirectory(m_previousFolder);
-        wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE);
         gysim::Reset();
     }
 
@@ -152,8 +148,8 @@ protected:
         return buttons;
     }
 
-    wxString m_folder;
-    wxString m_previousFolder;
+    TemporaryWorkingFolder m_workingFolder{"gy_developer"};
+    const wxString m_folder = m_workingFolder.Path();
     wxLogStderr m_log;
     wxLog* m_previousLog = nullptr;
     ScopedScriptedDialogs m_dialogs;

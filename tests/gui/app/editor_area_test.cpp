@@ -5,6 +5,7 @@
 #include "kdgyprocess_panel.h"
 #include "kdgyusb_frame.h"
 #include "scripted_dialogs.h"
+#include "temporary_working_folder.h"
 #include "widget_test_support.h"
 #include "wxkd_choice.h"
 #include "wxgypanel_axis.h"
@@ -78,10 +79,7 @@ protected:
     {
         gysim::Reset();
         gysim::UseManualClock();
-        char pattern[] = "/tmp/gy_editor_area_XXXXXX";
-        m_folder = mkdtemp(pattern);
-        m_previousFolder = wxGetCwd();
-        ASSERT_TRUE(wxSetWorkingDirectory(m_folder));
+        ASSERT_TRUE(m_workingFolder.Entered());
         m_frame = new KDGYUSB_frame(nullptr, wxID_ANY, "Kordane Gyrot USB", GY_RESOURCES_DIR);
         m_editor = m_frame->FindWindow(ID_EDITOR_AREA);
         ASSERT_NE(m_editor, nullptr);
@@ -92,8 +90,6 @@ protected:
         m_frame->Hide();
         m_frame->Destroy();
         wxTheApp->ProcessIdle();
-        wxSetWorkingDirectory(m_previousFolder);
-        wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE);
     }
 
     void ShowFrame()
@@ -111,8 +107,8 @@ protected:
             preset.GetMidi(i)->SetEnabled(1);
     }
 
-    wxString m_folder;
-    wxString m_previousFolder;
+    TemporaryWorkingFolder m_workingFolder{"gy_editor_area"};
+    const wxString m_folder = m_workingFolder.Path();
     ScopedScriptedDialogs m_dialogs;
     KDGYUSB_frame* m_frame = nullptr;
     wxWindow* m_editor = nullptr;

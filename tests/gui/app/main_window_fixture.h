@@ -10,6 +10,7 @@
 #include "kdgyprocess_panel.h"
 #include "kdgyusb_frame.h"
 #include "scripted_dialogs.h"
+#include "temporary_working_folder.h"
 #include "wxkdGYUSBList.h"
 #include "wxgypanel_axis.h"
 #include "wxkdUSBConnection.h"
@@ -110,10 +111,7 @@ protected:
         // An empty bus of simulated receivers unless a test plugs some in.
         gysim::Reset();
         gysim::UseManualClock();
-        char pattern[] = "/tmp/gy_main_window_XXXXXX";
-        m_folder = mkdtemp(pattern);
-        m_previousFolder = wxGetCwd();
-        ASSERT_TRUE(wxSetWorkingDirectory(m_folder));
+        ASSERT_TRUE(m_workingFolder.Entered());
     }
 
     void TearDown() override
@@ -122,8 +120,6 @@ protected:
             if (!IsClosed(frame))
                 frame->Destroy();
         wxTheApp->ProcessIdle();
-        wxSetWorkingDirectory(m_previousFolder);
-        wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE);
     }
 
     KDGYUSB_frame* Open(const wxString& resources = kResources)
@@ -150,8 +146,8 @@ protected:
 
     wxString SettingsPath() const { return m_folder + "/gyusb.ini"; }
 
-    wxString m_folder;
-    wxString m_previousFolder;
+    TemporaryWorkingFolder m_workingFolder{"gy_main_window"};
+    const wxString m_folder = m_workingFolder.Path();
     ScopedScriptedDialogs m_dialogs;
     std::vector<KDGYUSB_frame*> m_frames;
 };

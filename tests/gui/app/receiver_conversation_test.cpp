@@ -11,6 +11,7 @@
 #include "kdgyusb_frame.h"
 #include "panel_test_support.h"
 #include "scripted_dialogs.h"
+#include "temporary_working_folder.h"
 #include "wxgypanel_axis.h"
 #include "wxkdGYUSBList.h"
 #include "wxkdUSBConnection.h"
@@ -59,10 +60,7 @@ protected:
     {
         gysim::Reset();
         gysim::UseManualClock();
-        char pattern[] = "/tmp/gy_conversation_XXXXXX";
-        m_folder = mkdtemp(pattern);
-        m_previousFolder = wxGetCwd();
-        ASSERT_TRUE(wxSetWorkingDirectory(m_folder));
+        ASSERT_TRUE(m_workingFolder.Entered());
         wxFileName::Mkdir(m_folder + "/kdlibrary/presets", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         wxFileName::Mkdir(m_folder + "/kdlibrary/gyupdates", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
         wxFileConfig settings(wxEmptyString, wxEmptyString, m_folder + "/gyusb.ini", wxEmptyString,
@@ -75,8 +73,6 @@ protected:
         if (m_frame && !wxTheApp->IsScheduledForDestruction(m_frame))
             m_frame->Destroy();
         wxTheApp->ProcessIdle();
-        wxSetWorkingDirectory(m_previousFolder);
-        wxFileName::Rmdir(m_folder, wxPATH_RMDIR_RECURSIVE);
         gysim::Reset();
     }
 
@@ -208,8 +204,8 @@ protected:
         return text ? text->GetValue() : wxString();
     }
 
-    wxString m_folder;
-    wxString m_previousFolder;
+    TemporaryWorkingFolder m_workingFolder{"gy_conversation"};
+    const wxString m_folder = m_workingFolder.Path();
     ScopedScriptedDialogs m_dialogs;
     KDGYUSB_frame* m_frame = nullptr;
 };
