@@ -14,27 +14,19 @@
 #include <vector>
 
 #include "KDGYInfo_Control.h"
-#include "gysim.h"
+#include "list_manager_fixture.h"
 #include "theme_registry.h"
-#include "wxkdGYUSBList.h"
 
 namespace {
 
-class InfoControlTest : public ::testing::Test
+class InfoControlTest : public ListManagerTest
 {
 protected:
     void SetUp() override
     {
-        gysim::Reset();
-        gysim::UseManualClock();
-        mainFrame = new wxFrame(nullptr, wxID_ANY, "receiver box test");
-        mainWindow = new wxkdUSBConnection(mainFrame, 444);
-        list = new wxkdGYUSBList(mainFrame, 443, &mainWindow->Link());
-        for (wxWindow* child : list->GetChildren())
-            if (auto* probe = wxDynamicCast(child, wxkdUSBConnection))
-                probeWindow = probe;
-        listTicks = std::make_unique<wxTimer>(list, wxkdGYUSBList::ID_REFRESH_TIMER);
-        probeTicks = std::make_unique<wxTimer>(probeWindow, wxkdUSBConnection::ID_USB_TIMER);
+        ListManagerTest::SetUp();
+        if (HasFatalFailure())
+            return;
         control = new KDGYInfo_Control(mainFrame, list, &mainWindow->Link(), nullptr);
         mainFrame->Bind(wxEVT_USB_CURRENT_CHOSEN, [this](wxkdUSBEvent& event) { chosen.push_back(event.GetId()); });
         mainFrame->Bind(wxEVT_USB_LIST_REFRESHED, [this](wxCommandEvent&) {
@@ -44,32 +36,12 @@ protected:
         });
     }
 
-    void TearDown() override
-    {
-        listTicks.reset();
-        probeTicks.reset();
-        delete mainFrame;
-        gysim::Reset();
-    }
-
-    static void AddReceiver(const std::string& path, const std::string& name)
-    {
-        gysim::ReceiverConfig config;
-        config.path = path;
-        config.name = name;
-        ASSERT_TRUE(gysim::AddReceiver(config));
-    }
-
     // Ticks until the list manager reports the end of one refresh.
     void FinishRefresh()
     {
         const int before = refreshes;
-        for (int tick = 0; tick < 500 && refreshes == before; ++tick) {
-            wxTimerEvent listEvent(*listTicks);
-            list->ProcessWindowEvent(listEvent);
-            wxTimerEvent probeEvent(*probeTicks);
-            probeWindow->ProcessWindowEvent(probeEvent);
-        }
+        for (int tick = 0; tick < 500 && refreshes == before; ++tick)
+            Tick();
         ASSERT_EQ(refreshes, before + 1);
     }
 
@@ -105,13 +77,7 @@ protected:
         return !ScanButton()->IsEnabled() && !Rows()->IsEnabled() && ScanButton()->GetLabel() == "Busy..";
     }
 
-    wxFrame* mainFrame = nullptr;
-    wxkdUSBConnection* mainWindow = nullptr;
-    wxkdGYUSBList* list = nullptr;
-    wxkdUSBConnection* probeWindow = nullptr;
     KDGYInfo_Control* control = nullptr;
-    std::unique_ptr<wxTimer> listTicks;
-    std::unique_ptr<wxTimer> probeTicks;
     std::vector<int> chosen;
     int refreshes = 0;
 };

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <wx/frame.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -9,30 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "gysim.h"
-#include "wxkdGYUSBList.h"
+#include "list_manager_fixture.h"
 
 namespace {
 
-// A main window stand-in with its own link window and the list manager; the
-// test delivers the timer events of the list and of its probe link itself.
-class ReceiverListTest : public ::testing::Test
+// The list manager on its own; the stand-in main window notes what it is told.
+class ReceiverListTest : public ListManagerTest
 {
 protected:
     void SetUp() override
     {
-        gysim::Reset();
-        gysim::UseManualClock();
-        mainFrame = new wxFrame(nullptr, wxID_ANY, "receiver list test");
-        mainWindow = new wxkdUSBConnection(mainFrame, 444);
-        list = new wxkdGYUSBList(mainFrame, 443, &mainWindow->Link());
-        for (wxWindow* child : list->GetChildren()) {
-            if (auto* probe = wxDynamicCast(child, wxkdUSBConnection))
-                probeWindow = probe;
-        }
-        ASSERT_NE(probeWindow, nullptr);
-        listTicks = std::make_unique<wxTimer>(list, wxkdGYUSBList::ID_REFRESH_TIMER);
-        probeTicks = std::make_unique<wxTimer>(probeWindow, wxkdUSBConnection::ID_USB_TIMER);
+        ListManagerTest::SetUp();
+        if (HasFatalFailure())
+            return;
         mainFrame->Bind(wxEVT_USB_CURRENT_CHOSEN, [this](wxkdUSBEvent& event) {
             chosen.push_back(event.GetId());
             EXPECT_EQ(event.GetEventObject(), list);
@@ -41,35 +28,6 @@ protected:
             ++refreshed;
             EXPECT_EQ(event.GetId(), 443);
         });
-    }
-
-    void TearDown() override
-    {
-        listTicks.reset();
-        probeTicks.reset();
-        delete mainFrame;
-        gysim::Reset();
-    }
-
-    static void AddReceiver(const std::string& path, const std::string& name, unsigned faults = gysim::kNoFault,
-                            int firmwareMajor = 1)
-    {
-        gysim::ReceiverConfig config;
-        config.path = path;
-        config.name = name;
-        config.faults = faults;
-        config.firmwareMajor = firmwareMajor;
-        ASSERT_TRUE(gysim::AddReceiver(config));
-    }
-
-    // One tick of the list's state machine, then one of the probe link, which
-    // carries the receiver's answer back before the next list tick.
-    void Tick()
-    {
-        wxTimerEvent listEvent(*listTicks);
-        list->ProcessWindowEvent(listEvent);
-        wxTimerEvent probeEvent(*probeTicks);
-        probeWindow->ProcessWindowEvent(probeEvent);
     }
 
     // Ticks until the list tells the main window it is done; returns the ticks.
@@ -108,12 +66,6 @@ protected:
         return flags;
     }
 
-    wxFrame* mainFrame = nullptr;
-    wxkdUSBConnection* mainWindow = nullptr;
-    wxkdGYUSBList* list = nullptr;
-    wxkdUSBConnection* probeWindow = nullptr;
-    std::unique_ptr<wxTimer> listTicks;
-    std::unique_ptr<wxTimer> probeTicks;
     std::vector<int> chosen;
     int refreshed = 0;
 };
