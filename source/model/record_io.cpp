@@ -63,14 +63,24 @@ int ByteAt(const DataVector& bytes, std::size_t index)
     return index < bytes.size() ? bytes[index] : 0;
 }
 
+namespace {
+std::FILE* g_logFile = nullptr;
+}
+
+void SetDataVectorLogFile(std::FILE* file)
+{
+    g_logFile = file;
+}
+
 void LogDataVector(const char* prefix, const DataVector& bytes)
 {
-    std::printf("%s", prefix);
+    std::FILE* out = g_logFile ? g_logFile : stdout;
+    std::fprintf(out, "%s", prefix);
     const std::size_t shown = std::min<std::size_t>(bytes.size(), 10);
     for (std::size_t k = 0; k < shown; ++k)
-        std::printf("%02x ", bytes[k]);
-    std::printf("\n");
-    std::fflush(stdout);
+        std::fprintf(out, "%02x ", bytes[k]);
+    std::fprintf(out, "\n");
+    std::fflush(out);
 }
 
 } // namespace record_io

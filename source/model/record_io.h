@@ -5,6 +5,7 @@
 #include "byte_stream.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -33,7 +34,11 @@ unsigned char IndexByte(int index);
 // Byte `index` of a device form, zero past its end.
 int ByteAt(const DataVector& bytes, std::size_t index);
 
-// Prints `prefix`, then the first ten bytes as "%02x ", then a newline.
+// Prints `prefix`, then the first ten bytes as "%02x ", then a newline, on
+// standard output or on the file SetDataVectorLogFile chose.
 void LogDataVector(const char* prefix, const DataVector& bytes);
+// Where LogDataVector writes; null for standard output. gyusb-tool keeps its
+// standard output for results and sends these lines to standard error.
+void SetDataVectorLogFile(std::FILE* file);
 
 } // namespace record_io
