@@ -11,7 +11,7 @@ namespace {
 const std::map<std::string, unsigned> kFaultNames = {
     {"silent", kSilent},         {"noname", kNoNameAnswer},         {"wrongboot", kWrongBootAnswer},
     {"failederase", kFailedErase}, {"checksum", kChecksumMismatch}, {"short", kShortReports},
-    {"denied", kAccessDenied},
+    {"denied", kAccessDenied},   {"damagedmodules", kDamagedModules}, {"losemodules", kLoseModuleAnswers},
 };
 
 std::string Trim(const std::string& s) {

@@ -98,6 +98,10 @@ enum Fault : unsigned {
   kShortReports = 1u << 5,    // hid_read delivers only kShortReportLength bytes per report
   kAccessDenied = 1u << 6,    // listed, but hid_open_path fails with errno EACCES, as for a
                               // hidraw node this user may not open
+  kDamagedModules = 1u << 7,  // module requests are answered with bytes no module has: a
+                              // Process input of 0x42, a MIDI module type of 0x7F
+  kLoseModuleAnswers = 1u << 8, // the first request for each module goes unanswered; asked
+                                // again, it is answered
 };
 
 // One Process module as the receiver holds it. -1 means no input.
@@ -231,7 +235,8 @@ std::int64_t NowMs();
 // Keys: name, fw (major.minor), newfw (the version after a firmware update),
 // path, serial, manufacturer, product, ring (on/off), rate (reports per second),
 // log (the file of ReceiverConfig::sentLogFile), faults ('+'-separated: silent,
-// noname, wrongboot, failederase, checksum, short, denied). Blank entries and lines starting
+// noname, wrongboot, failederase, checksum, short, denied, damagedmodules,
+// losemodules). Blank entries and lines starting
 // with '#' are skipped; "none" alone means no receiver. On a mistake the result
 // is false, `error` says what and where, and nothing changes.
 bool ConfigureFromText(const std::string& text, std::string* error);

@@ -254,18 +254,35 @@ void SimReceiver::StoreModule(const Bytes& r) {
   else if (kind == kMidiKind && index < kMidiModules) config_.running.midi[index] = DecodeMidi(form, length);
 }
 
-void SimReceiver::AnswerModule(const Bytes& r, std::int64_t nowUs, std::vector<Emitted>& out) const {
+// Under kLoseModuleAnswers each module is answered only from its second request on.
+bool SimReceiver::LoseModuleAnswer(int kind, int index) {
+  if (!Has(kLoseModuleAnswers)) return false;
+  bool& asked = moduleAsked_[static_cast<std::size_t>(kind == kProcessKind ? index : kProcessModules + index)];
+  const bool lose = !asked;
+  asked = true;
+  return lose;
+}
+
+void SimReceiver::DamageModuleAnswer(int kind, Bytes& answer) const {
+  if (!Has(kDamagedModules)) return;
+  if (kind == kProcessKind) answer[kModuleOffsetIn + 1] = 0x42;
+  else answer[kModuleOffsetIn + 3] = 0x7F;
+}
+
+void SimReceiver::AnswerModule(const Bytes& r, std::int64_t nowUs, std::vector<Emitted>& out) {
   const int kind = r[2];
   const int index = r[3];
+  const bool known = (kind == kProcessKind && index < kProcessModules) || (kind == kMidiKind && index < kMidiModules);
+  if (!known || LoseModuleAnswer(kind, index)) return;
   Bytes a{};
   a[0] = kModuleFromReceiver;
   a[1] = static_cast<std::uint8_t>(kind);
   a[2] = static_cast<std::uint8_t>(index);
   std::uint8_t* form = a.data() + kModuleOffsetIn;
   const std::size_t room = a.size() - kModuleOffsetIn;
-  if (kind == kProcessKind && index < kProcessModules) EncodeProcess(config_.running.process[index], form, room);
-  else if (kind == kMidiKind && index < kMidiModules) EncodeMidi(config_.running.midi[index], form, room);
-  else return;
+  if (kind == kProcessKind) EncodeProcess(config_.running.process[index], form, room);
+  else EncodeMidi(config_.running.midi[index], form, room);
+  DamageModuleAnswer(kind, a);
   Answer(a, nowUs, out);
 }
 

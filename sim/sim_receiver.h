@@ -72,7 +72,9 @@ class SimReceiver {
   void AnswerPresetName(const Bytes& r, std::int64_t nowUs, std::vector<Emitted>& out) const;
   void BurnPreset(const Bytes& r, std::int64_t nowUs, std::vector<Emitted>& out);
   void StoreModule(const Bytes& r);
-  void AnswerModule(const Bytes& r, std::int64_t nowUs, std::vector<Emitted>& out) const;
+  void AnswerModule(const Bytes& r, std::int64_t nowUs, std::vector<Emitted>& out);
+  bool LoseModuleAnswer(int kind, int index);
+  void DamageModuleAnswer(int kind, Bytes& answer) const;
   void SwitchMonitor(const Bytes& r, std::int64_t nowUs);
   void EnterBootLoader(const Bytes& r, std::int64_t nowUs, std::vector<Emitted>& out);
   void ResetReceiver(std::int64_t nowUs);
@@ -107,6 +109,7 @@ class SimReceiver {
   std::deque<Report> sent_;
   std::uint64_t sentCount_ = 0;
   std::uint64_t dropped_ = 0;
+  std::array<bool, kProcessModules + kMidiModules> moduleAsked_{}; // for kLoseModuleAnswers
   int checksumAnswer_ = -1; // -1: the sum of the downloaded image
   int resets_ = 0, ledTests_ = 0, radioResets_ = 0, commandA9s_ = 0;
 };
