@@ -156,6 +156,8 @@ struct ReceiverConfig {
   bool ringOn = false;               // while on, renaming is refused with 0x10
   unsigned faults = kNoFault;
   double monitorRate = kDefaultMonitorRate;
+  // How long an erase of the preset memory takes before 0x4C answers it.
+  int eraseAllDelayMs = kEraseAllDelayMs;
   // When set, every report written to the receiver is appended to this file as
   // one line of hexadecimal bytes, so another process can see what it got.
   std::string sentLogFile;

@@ -186,7 +186,7 @@ void SimReceiver::DispatchApplication(const Bytes& r, std::int64_t nowUs, std::v
     case kSetFriendlyName: SetFriendlyName(r, nowUs, out); break;
     case kGetPresetName: AnswerPresetName(r, nowUs, out); break;
     case kBurnPreset: BurnPreset(r, nowUs, out); break;
-    case kEraseAll: scheduled_.push_back({nowUs + kEraseAllDelayMs * 1000LL, Pending::EraseAllDone}); break;
+    case kEraseAll: scheduled_.push_back({nowUs + config_.eraseAllDelayMs * 1000LL, Pending::EraseAllDone}); break;
     case kTestLeds: ++ledTests_; break;
     case kRadioReset: ++radioResets_; break;
     case kCommandA9: ++commandA9s_; break;

@@ -229,6 +229,8 @@ private:
     void vSendModuleLogged(int kind, int index, const wxString& logFormat);
     void vBurnPreset();
     void vEraseAllPresets();
+    void vShowEraseProgress();
+    void vOnEraseConfirmed();
     void vWatchEraseProgress();
     void vCloseEraseProgress();
     void vRenameReceiver();
@@ -308,6 +310,10 @@ private:
     std::unique_ptr<ProgressDisplay> m_eraseProgress;
     // Ticks the erase progress still waits for the receiver's confirmation.
     int m_eraseTicksLeft = 0;
+    // The receiver's 0x4C arrived for the erase now shown.
+    bool m_eraseConfirmed = false;
+    // The erase progress dialog is being made or updated, running the event loop.
+    bool m_eraseDialogUpdating = false;
     // The message about a receiver this user may not open is shown once a run.
     bool m_accessRefusedShown = false;
 

@@ -312,7 +312,7 @@ void KDGYUSB_frame::vOnStatusReport(const StatusReport& status)
         break;
     case StatusReport::Meaning::EraseAllDone:
         std::printf(" response Erase All complete\n");
-        vCloseEraseProgress();
+        vOnEraseConfirmed();
         break;
     case StatusReport::Meaning::Unknown:
         std::printf("#### Unknown status event 0x%x\n", static_cast<unsigned>(status.code));
@@ -416,20 +416,45 @@ void KDGYUSB_frame::vEraseAllPresets()
     std::printf("erasing all!!...\n");
     if (!Link().IsConnected())
         return;
-    Link().SendCommand(UsbCommand::EraseAll);
     vCloseEraseProgress();
-    m_eraseProgress = Dialogs().ShowProgress("Erase All Command", "Erase All in progress, please wait...", 1,
-                                             this, wxPD_APP_MODAL);
-    m_eraseProgress->Update(0, wxEmptyString);
     m_eraseTicksLeft = kEraseTimeoutTicks;
+    m_eraseConfirmed = false;
+    Link().SendCommand(UsbCommand::EraseAll);
+    vShowEraseProgress();
+    if (m_eraseConfirmed)
+        vCloseEraseProgress();
+}
+
+// A wx progress dialog runs the event loop while it is made and updated, so
+// the link timer and the tick run inside it: they only note the outcome
+// meanwhile and leave closing the dialog to a moment outside its own code.
+void KDGYUSB_frame::vShowEraseProgress()
+{
+    m_eraseDialogUpdating = true;
+    std::unique_ptr<ProgressDisplay> progress = Dialogs().ShowProgress(
+        "Erase All Command", "Erase All in progress, please wait...", 1, this, wxPD_APP_MODAL);
+    progress->Update(0, wxEmptyString);
+    m_eraseProgress = std::move(progress);
+    m_eraseDialogUpdating = false;
+}
+
+void KDGYUSB_frame::vOnEraseConfirmed()
+{
+    m_eraseConfirmed = true;
+    if (!m_eraseDialogUpdating)
+        vCloseEraseProgress();
 }
 
 // The progress dialog holds the whole window; it must not outlive the
 // receiver that was to confirm the erase, nor wait for it forever.
 void KDGYUSB_frame::vWatchEraseProgress()
 {
-    if (!m_eraseProgress)
+    if (!m_eraseProgress || m_eraseDialogUpdating)
         return;
+    if (m_eraseConfirmed) {
+        vCloseEraseProgress();
+        return;
+    }
     if (!Link().IsConnected()) {
         vCloseEraseProgress();
         Dialogs().ShowMessage("The Gyrot USB stick was disconnected before it confirmed that all "
