@@ -17,6 +17,7 @@
 #include "wxkdUSBConnection.h"
 
 #include <wx/app.h>
+#include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -102,13 +103,15 @@ void MeasureRow(const char* label, double rate, int seconds, wxkdUSBConnection& 
     std::fflush(stdout);
 }
 
-// The editor keeps its settings and library in the working directory.
+// A working directory holding a settings file keeps the editor's settings and
+// library in it, away from the user's own.
 wxString MakeWorkingFolder()
 {
     char pattern[] = "/tmp/gy_monitor_bench_XXXXXX";
     const char* folder = mkdtemp(pattern);
     if (!folder || !wxSetWorkingDirectory(folder))
         return wxEmptyString;
+    wxFFile(wxString(folder) + "/gyusb.ini", "w").Close();
     return folder;
 }
 

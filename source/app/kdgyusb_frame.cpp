@@ -19,6 +19,7 @@
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -61,7 +62,8 @@ wxBEGIN_EVENT_TABLE(KDGYUSB_frame, wxFrame)
 wxEND_EVENT_TABLE()
 
 KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& title)
-    : KDGYUSB_frame(parent, id, title, StandardResourcesFolder())
+    : KDGYUSB_frame(parent, id, title, StandardResourcesFolder(),
+                    ChooseUserFolders(wxGetCwd(), XdgEnvironment::FromProcess()))
 {
 }
 
@@ -76,13 +78,14 @@ void KDGYUSB_frame::vLimitIdleProcessing()
 }
 
 KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& title,
-                             const wxString& resourcesFolder)
+                             const wxString& resourcesFolder, const UserFolders& folders)
     : wxkdCachedDefaultAttributes<wxFrame>(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
       m_resourcesFolder(resourcesFolder),
+      m_userFolders(folders),
       m_tickTimer(this, ID_TICK_TIMER)
 {
     vLimitIdleProcessing();
-    vLoadSettings(kSettingsFileName);
+    vLoadSettings(m_userFolders.settingsFile);
     vCreateReceiverLinks();
     m_preset = MakeNewPreset();
 
@@ -140,7 +143,7 @@ std::vector<std::pair<const char*, wxString*>> KDGYUSB_frame::StringSettings()
 
 void KDGYUSB_frame::vLoadSettings(const wxString& fileName)
 {
-    m_libraryPath = wxGetCwd() + "/" + "kdlibrary";
+    m_libraryPath = m_userFolders.defaultLibrary;
     m_presetPath = "presets";
     m_updatesPath = "gyupdates";
     m_defaultPresetName = "default.gys";
@@ -167,15 +170,18 @@ void KDGYUSB_frame::vLoadSettings(const wxString& fileName)
 
 // "/GENERAL/Developer" is left out on purpose: it is a switch a developer sets
 // by hand, and a settings file made by the program must not carry it.
-// A file that cannot be written is not reported: the editor goes on with the
-// values it holds, so the library's complaints while writing are silenced.
+// The editor goes on with the values it holds when the file cannot be
+// written; the start-up notice tells the user, so the library's own
+// complaints are silenced.
 void KDGYUSB_frame::vSaveSettings(const wxString& fileName)
 {
     const wxLogNull quiet;
+    const bool folderMade = MakeSettingsFolder(fileName);
     const auto config = OpenSettingsFile(fileName);
     for (const auto& [key, member] : StringSettings())
         config->Write(key, *member);
     config->Write("/GENERAL/AutoFirmwareCheck", m_autoFirmwareCheck);
+    m_settingsSaved = folderMade && config->Flush();
 }
 
 bool KDGYUSB_frame::bCheckResources()
@@ -195,19 +201,20 @@ bool KDGYUSB_frame::bCheckResources()
     return true;
 }
 
+// One box tells what start-up made and what it could not make.
 void KDGYUSB_frame::vCreateLibraryFolders()
 {
-    const wxString created = CreateMissingFolders({
+    const FolderCreation folders = CreateMissingFolders({
         m_libraryPath,
         PresetFolder(),
         m_libraryPath + "/" + m_updatesPath,
     });
-    if (created.empty())
+    const wxString unwrittenSettings = m_settingsSaved ? wxString() : m_userFolders.settingsFile;
+    const StartupNotice notice = MakeStartupNotice(folders, unwrittenSettings);
+    if (notice.text.empty())
         return;
-    Dialogs().ShowMessage(
-        "One or more library folders were missing.\nThey have been created in your behalf\n" +
-            created,
-        "Information", wxOK | wxICON_INFORMATION, nullptr);
+    std::printf("*%s: %s", notice.caption.utf8_str().data(), notice.text.utf8_str().data());
+    Dialogs().ShowMessage(notice.text, notice.caption, notice.style, nullptr);
 }
 
 void KDGYUSB_frame::vSetWindowIcon()

@@ -16,6 +16,7 @@
 #include "preset.h"
 #include "receiver_entry.h"
 #include "theme_registry.h"
+#include "user_folders.h"
 #include "user_dialogs.h"
 #include "window_layout.h"
 #include "wxkd_cached_attributes.h"
@@ -26,6 +27,7 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
+#include <wx/filefn.h>
 
 #include <functional>
 #include <memory>
@@ -111,9 +113,12 @@ class KDGYUSB_frame : public wxkdCachedDefaultAttributes<wxFrame> {
 public:
     // `resourcesFolder` (ending in "/") is where the theme pictures are looked
     // for; the program always passes the standard resources folder, tests may
-    // pass a folder of their own.
+    // pass a folder of their own. `folders` place the settings file and the
+    // default library; tests keep both in the working directory.
     KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& title,
-                  const wxString& resourcesFolder);
+                  const wxString& resourcesFolder,
+                  const UserFolders& folders = PortableFolders(wxGetCwd()));
+    // The standard resources folder and the folders chosen for this user.
     KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& title);
     ~KDGYUSB_frame() override;
 
@@ -261,6 +266,7 @@ private:
     friend class KDGYUSBFrameTestAccess;
 
     wxString m_resourcesFolder;
+    UserFolders m_userFolders;
     std::vector<wxGYpanel_axis*> m_axisPanels;
     std::vector<KDGYProcess_Panel*> m_processPanels;
     std::vector<KDGYMIDI_Panel*> m_midiPanels;
@@ -284,6 +290,8 @@ private:
     int m_tickCount = 0;
     ThemeRegistry m_theme;
 
+    // False when the last write of the settings file failed.
+    bool m_settingsSaved = true;
     wxString m_libraryPath;
     wxString m_presetPath;
     wxString m_updatesPath;

@@ -276,7 +276,7 @@ void KDGYUSB_frame::vForgetRecentFile(const wxString& path)
 void KDGYUSB_frame::vSaveRecentFiles()
 {
     const wxLogNull quiet;
-    const auto config = OpenSettingsFile(kSettingsFileName);
+    const auto config = OpenSettingsFile(m_userFolders.settingsFile);
     m_fileHistory->Save(*config);
 }
 
@@ -284,7 +284,7 @@ wxString KDGYUSB_frame::FindDefaultPreset()
 {
     wxString firstRecent;
     {
-        const auto config = OpenSettingsFile(kSettingsFileName);
+        const auto config = OpenSettingsFile(m_userFolders.settingsFile);
         config->Read("/file1", &firstRecent);
     }
     return ChooseDefaultPreset(firstRecent, PresetFolder(), m_defaultPresetLoad);

@@ -107,7 +107,7 @@ void KDGYUSB_frame::vCreateRecentFiles(wxMenu* recentMenu)
 {
     m_fileHistory = std::make_unique<wxFileHistory>(kRecentFileCount, wxID_FILE1);
     m_fileHistory->UseMenu(recentMenu);
-    const auto config = OpenSettingsFile(kSettingsFileName);
+    const auto config = OpenSettingsFile(m_userFolders.settingsFile);
     m_fileHistory->Load(*config);
 }
 
@@ -234,7 +234,7 @@ void KDGYUSB_frame::vOnMenu(wxCommandEvent& event)
         break;
     case ID_AUTO_FIRMWARE_CHECK:
         m_autoFirmwareCheck = GetMenuBar()->IsChecked(ID_AUTO_FIRMWARE_CHECK) ? 1 : 0;
-        vSaveSettings(kSettingsFileName);
+        vSaveSettings(m_userFolders.settingsFile);
         break;
     case ID_ONLINE_HELP:
         wxLaunchDefaultBrowser(wxString(kMakerWebSite) + "/products/documentation/gy_usb_guide.php");

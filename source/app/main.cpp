@@ -2,12 +2,17 @@
 
 #include "foreground.h"
 #include "kdgyusb_frame.h"
+#include "startup_checks.h"
 #include "user_dialogs.h"
+#include "user_folders.h"
 
 #include <wx/image.h>
 #include <wx/log.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 wxIMPLEMENT_APP(MyApp);
 
@@ -18,6 +23,16 @@ namespace {
 void AlsoLogToStandardError()
 {
     new wxLogChain(new wxLogStderr);
+}
+
+// The lock's folder, created when missing. When it cannot be made the lock
+// falls back to the library's default place rather than stop the editor.
+wxString MakeLockFolder(const XdgEnvironment& environment)
+{
+    const wxString folder = LockFolder(environment);
+    std::error_code error;
+    std::filesystem::create_directories(std::string(folder.fn_str()), error);
+    return error ? wxString() : folder;
 }
 
 } // namespace
@@ -32,8 +47,9 @@ bool MyApp::OnInit()
     // (<prefix>/share/gyusb-editor), whatever the executable is called.
     SetAppName("gyusb-editor");
 
+    const XdgEnvironment environment = XdgEnvironment::FromProcess();
     m_checker = std::make_unique<wxSingleInstanceChecker>(wxString::Format("%s", GetAppName()),
-                                                          wxEmptyString);
+                                                          MakeLockFolder(environment));
     if (m_checker->IsAnotherRunning()) {
         AlsoLogToStandardError();
         wxLogMessage("Another instance of Gyrot USB Editor is already running.");
@@ -51,7 +67,8 @@ bool MyApp::OnInit()
     m_macObject = std::make_unique<KDMacObject>();
     InstallDialogs(MakeWxDialogs());
 
-    auto* frame = new KDGYUSB_frame(nullptr, wxID_ANY, "Kordane Gyrot USB");
+    auto* frame = new KDGYUSB_frame(nullptr, wxID_ANY, "Kordane Gyrot USB", StandardResourcesFolder(),
+                                    ChooseUserFolders(wxGetCwd(), environment));
     // A failed resources check has already closed the window; the program
     // ends when it is gone.
     if (!IsScheduledForDestruction(frame))

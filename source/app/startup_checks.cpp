@@ -1,8 +1,12 @@
 #include "startup_checks.h"
 
+#include <wx/defs.h>
 #include <wx/filefn.h>
-#include <wx/log.h>
 #include <wx/stdpaths.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace {
 
@@ -30,15 +34,36 @@ wxString FirstMissingResource(const wxString& resourcesFolder)
     return wxString();
 }
 
-wxString CreateMissingFolders(const std::vector<wxString>& folders)
+FolderCreation CreateMissingFolders(const std::vector<wxString>& folders)
 {
-    wxString created;
+    FolderCreation result;
     for (const wxString& folder : folders) {
         if (wxDirExists(folder))
             continue;
-        const wxLogNull quiet;  // the list below is the report, failed or not
-        wxMkdir(folder, 0777);
-        created += folder + "\n";
+        std::error_code error;
+        std::filesystem::create_directories(std::string(folder.fn_str()), error);
+        if (error)
+            result.failed += folder + ": " + wxString(error.message()) + "\n";
+        else
+            result.created += folder + "\n";
     }
-    return created;
+    return result;
+}
+
+StartupNotice MakeStartupNotice(const FolderCreation& folders, const wxString& unwrittenSettingsFile)
+{
+    StartupNotice notice;
+    if (!folders.created.empty() || !folders.failed.empty())
+        notice.text = "One or more library folders were missing.\n";
+    if (!folders.created.empty())
+        notice.text += "They have been created in your behalf\n" + folders.created;
+    if (!folders.failed.empty())
+        notice.text += "These could not be created:\n" + folders.failed;
+    if (!unwrittenSettingsFile.empty())
+        notice.text += "The settings could not be saved in " + unwrittenSettingsFile + "\n";
+
+    const bool failed = !folders.failed.empty() || !unwrittenSettingsFile.empty();
+    notice.caption = failed ? "Warning" : "Information";
+    notice.style = wxOK | (failed ? wxICON_WARNING : wxICON_INFORMATION);
+    return notice;
 }

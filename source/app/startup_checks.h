@@ -13,7 +13,24 @@ wxString StandardResourcesFolder();
 // `resourcesFolder` (which ends in "/"), or the empty text when all are there.
 wxString FirstMissingResource(const wxString& resourcesFolder);
 
-// Creates each folder that does not exist, in order, and returns the list of
-// those it tried to create, one path and "\n" each. A failed creation is still
-// listed: the user learns which folders the editor expects.
-wxString CreateMissingFolders(const std::vector<wxString>& folders);
+// The folders made at start-up, one path and "\n" each, and those that could
+// not be made, each with the system's reason.
+struct FolderCreation {
+    wxString created;
+    wxString failed;
+};
+
+// Creates each folder that does not exist, in order, with the folders above it
+// that are missing too.
+FolderCreation CreateMissingFolders(const std::vector<wxString>& folders);
+
+// The box shown at the end of start-up: the folders made, those that could not
+// be made and a settings file that could not be written. Empty text when there
+// is nothing to tell.
+struct StartupNotice {
+    wxString text;
+    wxString caption;
+    long style = 0;
+};
+
+StartupNotice MakeStartupNotice(const FolderCreation& folders, const wxString& unwrittenSettingsFile);

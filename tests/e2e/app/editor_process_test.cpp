@@ -73,6 +73,9 @@ public:
                 !freopen(m_stderr.c_str(), "w", stderr))
                 _exit(127);
             setenv("HOME", folder.c_str(), 1);
+            // The lock then lies in the test's own home, apart from other runs.
+            for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+                unsetenv(variable);
             execl(executable.c_str(), executable.filename().c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -180,6 +183,8 @@ protected:
         m_work = m_folder / "work";
         for (const char* sub : {"kdlibrary/presets", "kdlibrary/gyupdates"})
             fs::create_directories(m_work / sub);
+        // A settings file keeps the editor's settings and library in the folder.
+        std::ofstream(m_work / "gyusb.ini").close();
     }
 
     void TearDown() override { fs::remove_all(m_folder); }

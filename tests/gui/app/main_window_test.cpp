@@ -108,7 +108,9 @@ TEST_F(MainWindowTest, AMissingKeyIsWrittenBackWithItsDefaultBesideTheOthers)
     EXPECT_TRUE(wxDirExists(m_folder + "/mylib/mine"));
 }
 
-TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsNotReported)
+// Start-up names the file it could not write in its one box; a later toggle
+// goes on quietly with the value in memory.
+TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsReportedOnceAtStartUp)
 {
     ASSERT_TRUE(wxMkdir(SettingsPath()));
     LoggedProblems problems;
@@ -122,7 +124,63 @@ TEST_F(MainWindowTest, ASettingsFileThatCannotBeWrittenIsNotReported)
 
     EXPECT_EQ(problems.Count(), 0);
     EXPECT_FALSE(IsClosed(frame));
-    EXPECT_EQ(m_dialogs->Records().size(), 1u);
+    ASSERT_EQ(m_dialogs->Records().size(), 1u);
+    const ScriptedDialogs::Record& box = m_dialogs->Records()[0];
+    EXPECT_EQ(box.caption, "Warning");
+    EXPECT_EQ(box.style, wxOK | wxICON_WARNING);
+    EXPECT_TRUE(box.text.EndsWith("The settings could not be saved in gyusb.ini\n")) << box.text;
+}
+
+// The folders of a user without a settings file in the working directory: a
+// fresh home with its base directories still to be made.
+TEST_F(MainWindowTest, FirstStartOutsideAPortableFolderFillsOnlyTheBaseDirectories)
+{
+    const wxString home = m_folder + "/home";
+    ASSERT_TRUE(wxMkdir(home));
+    const UserFolders folders = ChooseUserFolders(m_folder, {home, "", "", ""});
+    auto* frame = new KDGYUSB_frame(nullptr, wxID_ANY, "Kordane Gyrot USB", kResources, folders);
+    m_frames.push_back(frame);
+
+    const wxString settings = home + "/.config/gyusb-editor/gyusb.ini";
+    EXPECT_TRUE(wxFileExists(settings));
+    const wxString library = home + "/.local/share/gyusb-editor/kdlibrary";
+    EXPECT_EQ(wxFileConfig(wxEmptyString, wxEmptyString, settings, wxEmptyString,
+                           wxCONFIG_USE_LOCAL_FILE)
+                  .Read("/GENERAL/LibraryPath", ""),
+              library);
+    wxArrayString inWorkingFolder;
+    wxDir::GetAllFiles(m_folder, &inWorkingFolder, "", wxDIR_FILES);
+    EXPECT_TRUE(inWorkingFolder.empty()) << inWorkingFolder[0];
+    EXPECT_FALSE(wxDirExists(m_folder + "/kdlibrary"));
+
+    ASSERT_EQ(m_dialogs->Records().size(), 1u);
+    EXPECT_EQ(m_dialogs->Records()[0].text, "One or more library folders were missing.\n"
+                                            "They have been created in your behalf\n" +
+                                                library + "\n" + library + "/presets\n" + library +
+                                                "/gyupdates\n");
+    EXPECT_EQ(m_dialogs->Records()[0].caption, "Information");
+}
+
+// A home folder that may not be written: nothing is claimed to be made.
+TEST_F(MainWindowTest, FoldersThatCannotBeMadeAreNamedAsSuch)
+{
+    const wxString home = m_folder + "/home";
+    WriteText(home, "not a folder");
+    auto* frame = new KDGYUSB_frame(nullptr, wxID_ANY, "Kordane Gyrot USB", kResources,
+                                    ChooseUserFolders(m_folder, {home, "", "", ""}));
+    m_frames.push_back(frame);
+
+    ASSERT_EQ(m_dialogs->Records().size(), 1u);
+    const ScriptedDialogs::Record& box = m_dialogs->Records()[0];
+    const wxString library = home + "/.local/share/gyusb-editor/kdlibrary";
+    EXPECT_EQ(box.text, "One or more library folders were missing.\n"
+                        "These could not be created:\n" +
+                            library + ": Not a directory\n" + library + "/presets: Not a directory\n" +
+                            library + "/gyupdates: Not a directory\n"
+                            "The settings could not be saved in " +
+                            home + "/.config/gyusb-editor/gyusb.ini\n");
+    EXPECT_EQ(box.caption, "Warning");
+    EXPECT_FALSE(IsClosed(frame));
 }
 
 // A rewrite would store the expanded $HOME and give the file a new time.

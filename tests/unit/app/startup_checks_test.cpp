@@ -3,6 +3,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/ffile.h>
+#include <wx/defs.h>
 
 #include <gtest/gtest.h>
 
@@ -64,20 +65,72 @@ TEST(CreateMissingFoldersTest, CreatesAndListsOnlyMissingFoldersInOrder)
     const wxString presets = library + "/presets";
     const wxString updates = library + "/gyupdates";
 
-    EXPECT_EQ(CreateMissingFolders({library, presets, updates}), presets + "\n" + updates + "\n");
+    const FolderCreation first = CreateMissingFolders({library, presets, updates});
+    EXPECT_EQ(first.created, presets + "\n" + updates + "\n");
+    EXPECT_EQ(first.failed, wxString());
     EXPECT_TRUE(wxDirExists(presets));
     EXPECT_TRUE(wxDirExists(updates));
-    EXPECT_EQ(CreateMissingFolders({library, presets, updates}), wxString());
+
+    const FolderCreation second = CreateMissingFolders({library, presets, updates});
+    EXPECT_EQ(second.created + second.failed, wxString());
 }
 
-TEST(CreateMissingFoldersTest, ListsAFolderThatCouldNotBeCreated)
+TEST(CreateMissingFoldersTest, MakesTheMissingFoldersAboveALibrary)
+{
+    TempFolder folder;
+    const wxString library = folder.Path() + "/.local/share/gyusb-editor/kdlibrary";
+    EXPECT_EQ(CreateMissingFolders({library}).created, library + "\n");
+    EXPECT_TRUE(wxDirExists(library));
+}
+
+// Only what was really made is named as made; the rest is named with the
+// reason the system gave.
+TEST(CreateMissingFoldersTest, NamesAFolderThatCouldNotBeCreatedWithTheReason)
 {
     TempFolder folder;
     const wxString blocked = folder.Path() + "/file";
     Touch(blocked);
     const wxString impossible = blocked + "/presets";
-    EXPECT_EQ(CreateMissingFolders({impossible}), impossible + "\n");
+    const wxString possible = folder.Path() + "/gyupdates";
+
+    const FolderCreation result = CreateMissingFolders({impossible, possible});
+    EXPECT_EQ(result.created, possible + "\n");
+    EXPECT_EQ(result.failed, impossible + ": Not a directory\n");
     EXPECT_FALSE(wxDirExists(impossible));
+}
+
+TEST(MakeStartupNoticeTest, TellsWhatWasMadeAndWhatFailed)
+{
+    const struct {
+        FolderCreation folders;
+        wxString unwrittenSettings;
+        wxString text;
+        wxString caption;
+        long style;
+    } cases[] = {
+        {{}, "", "", "Information", wxOK | wxICON_INFORMATION},
+        {{"/a\n/a/b\n", ""}, "",
+         "One or more library folders were missing.\nThey have been created in your behalf\n/a\n/a/b\n",
+         "Information", wxOK | wxICON_INFORMATION},
+        {{"/a/b\n", "/x: Permission denied\n"}, "",
+         "One or more library folders were missing.\nThey have been created in your behalf\n/a/b\n"
+         "These could not be created:\n/x: Permission denied\n",
+         "Warning", wxOK | wxICON_WARNING},
+        {{"", "/x: Permission denied\n"}, "/c/gyusb.ini",
+         "One or more library folders were missing.\nThese could not be created:\n/x: Permission denied\n"
+         "The settings could not be saved in /c/gyusb.ini\n",
+         "Warning", wxOK | wxICON_WARNING},
+        {{}, "/c/gyusb.ini", "The settings could not be saved in /c/gyusb.ini\n", "Warning",
+         wxOK | wxICON_WARNING},
+    };
+    for (const auto& c : cases) {
+        const StartupNotice notice = MakeStartupNotice(c.folders, c.unwrittenSettings);
+        EXPECT_EQ(notice.text, c.text);
+        if (c.text.empty())
+            continue;
+        EXPECT_EQ(notice.caption, c.caption) << c.text;
+        EXPECT_EQ(notice.style, c.style) << c.text;
+    }
 }
 
 } // namespace
