@@ -63,17 +63,22 @@ WebCheckOutcome WebCheck::Run()
         const std::unique_ptr<TransferProgress> progress = m_reporter.ShowTransfer(m_settings.versionFileName);
         fetched = FetchUrlText(VersionFileUrl(), text, ShowingProgress(progress.get()));
     }
-    LogTransfer(fetched, VersionFileUrl());
-    if (fetched.error == WebError::Cancelled)
+    const std::string fetchLine = TransferLine(fetched, VersionFileUrl());
+    if (fetched.error == WebError::Cancelled) {
+        m_reporter.Log(fetchLine);
         return WebCheckOutcome::Cancelled;
+    }
     if (!fetched)
-        return ServerFileUnusable("");
+        return ServerFileUnusable(fetchLine);
     const std::optional<FirmwareVersionInfo> server = ParseVersionText(text);
     if (!server)
-        return ServerFileUnusable("The server's version file does not hold three numbers and a file name");
+        return ServerFileUnusable(fetchLine +
+                                  "\nThe server's version file does not hold three numbers and a file name");
     if (!IsPlainFileName(server->hexFileName))
-        return ServerFileUnusable("The server's version file names a file outside the firmware folder: " +
+        return ServerFileUnusable(fetchLine +
+                                  "\nThe server's version file names a file outside the firmware folder: " +
                                   server->hexFileName);
+    m_reporter.Log(fetchLine);
     m_reporter.Log(VersionLine("Remote", *server));
 
     FirmwareVersionInfo local;
@@ -104,12 +109,11 @@ WebOptions WebCheck::ShowingProgress(TransferProgress* progress) const
     return options;
 }
 
-// `why` goes to the log when the transfer itself did not say it already.
+// The box says why below its own text, so the user gets the whole story in
+// one box rather than a log box on top of it.
 WebCheckOutcome WebCheck::ServerFileUnusable(const std::string& why)
 {
-    if (!why.empty())
-        m_reporter.Log(why);
-    m_reporter.Message(kServerFileErrorText, kServerFileCaption);
+    m_reporter.Message(std::string(kServerFileErrorText) + "\n\n" + why, kServerFileCaption);
     return WebCheckOutcome::ServerFileUnusable;
 }
 
@@ -169,18 +173,24 @@ bool WebCheck::DownloadVersionFile(const FirmwareVersionInfo& server)
     return static_cast<bool>(result);
 }
 
-// Says which scheme carried the transfer, so a user can see that an http
-// update server was not encrypted.
 void WebCheck::LogTransfer(const WebResult& result, const std::string& url)
 {
-    const std::string over = result.scheme.empty() ? "" : " over " + result.scheme;
-    if (result)
-        m_reporter.Log("Fetched" + over + ": " + url);
-    else
-        m_reporter.Log("Could not fetch " + url + over + ": " + result.message);
+    m_reporter.Log(TransferLine(result, url));
 }
 
 } // namespace
+
+// Says which scheme carried the transfer, so a user can see that an http
+// update server was not encrypted, and where a redirect led.
+std::string TransferLine(const WebResult& result, const std::string& url)
+{
+    const std::string over = result.scheme.empty() ? "" : " over " + result.scheme;
+    const bool redirected = !result.finalUrl.empty() && result.finalUrl != url;
+    const std::string where = redirected ? url + " (redirected to " + result.finalUrl + ")" : url;
+    if (result)
+        return "Fetched" + over + ": " + where;
+    return "Could not fetch " + where + over + ": " + result.message;
+}
 
 WebCheckOutcome RunWebCheck(const WebCheckSettings& settings, WebCheckReporter& reporter, UsbLink* link)
 {

@@ -58,6 +58,10 @@ enum class WebCheckOutcome {
 // The message box shown when the server's version file cannot be used.
 extern const char* const kServerFileErrorText;
 
+// The log line of one transfer of `url`: how it went, over which scheme, and
+// the address a redirect led to.
+std::string TransferLine(const WebResult& result, const std::string& url);
+
 // Runs the whole check with the reporter's questions. `link` may be null; the
 // image is then only saved.
 WebCheckOutcome RunWebCheck(const WebCheckSettings& settings, WebCheckReporter& reporter, UsbLink* link);

@@ -181,20 +181,36 @@ WebResult Failure(WebError error, std::string message, std::string scheme = {})
     return result;
 }
 
-void ConfigureEasy(CURL* easy, const std::string& url, const std::string& scheme,
-                   const WebOptions& options, BodyState& body, char* errorText)
+// The options the transfer's safety rests on: only http and https, never
+// down from https to http, a bounded number of redirects, and certificates
+// checked with the host name. A libcurl that refuses one of them (too old, or
+// built without it) must not go on without it; the first refused option is
+// named in `refused`.
+bool ConfigureSafety(CURL* easy, const std::string& scheme, const WebOptions& options, std::string& refused)
+{
+    const auto set = [&](const char* name, CURLcode code) {
+        if (code != CURLE_OK && refused.empty())
+            refused = std::string(name) + " (" + curl_easy_strerror(code) + ")";
+    };
+    set("CURLOPT_PROTOCOLS_STR", curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
+    // A redirect may move an http request to https, never the other way.
+    set("CURLOPT_REDIR_PROTOCOLS_STR", curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
+                                                        scheme == "https" ? "https" : "http,https"));
+    set("CURLOPT_MAXREDIRS", curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects));
+    set("CURLOPT_SSL_VERIFYPEER", curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
+    set("CURLOPT_SSL_VERIFYHOST", curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
+    if (!options.caFile.empty())
+        set("CURLOPT_CAINFO", curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str()));
+    return refused.empty();
+}
+
+// The options the transfer needs to run at all; a refusal here shows as the
+// transfer's own failure.
+void ConfigureTransfer(CURL* easy, const std::string& url, const WebOptions& options, BodyState& body,
+                       char* errorText)
 {
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    // A redirect may move an http request to https, never the other way.
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
-                     scheme == "https" ? "https" : "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options.caFile.empty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(options.connectTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "gyusb-editor");
@@ -281,6 +297,24 @@ WebError ErrorOfCurl(CURLcode code, const BodyState& body)
     }
 }
 
+// The URL was checked to be http or https, so an unsupported protocol can
+// only be where a redirect pointed: https down to http, or another scheme.
+std::string RedirectRefusal(CURL* easy, const std::string& finalUrl)
+{
+    const char* target = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    char* scheme = nullptr;
+    std::string name = "unknown";
+    if (parsed && curl_url_set(parsed.get(), CURLUPART_URL, target ? target : finalUrl.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK)
+        name = Lower(scheme);
+    curl_free(scheme);
+    if (name == "http")
+        return "the server redirected to an insecure address (http)";
+    return "the server redirected to an address of another kind (" + name + ")";
+}
+
 // A transfer of an http or https `url` whose scheme CheckedScheme gave.
 WebResult Transfer(const std::string& url, const std::string& scheme, BodySink& sink,
                    const WebOptions& options)
@@ -291,8 +325,11 @@ WebResult Transfer(const std::string& url, const std::string& scheme, BodySink& 
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy)
         return Failure(WebError::Transfer, "the network library could not start", scheme);
+    std::string refused;
+    if (!ConfigureSafety(easy.get(), scheme, options, refused))
+        return Failure(WebError::Unsafe, "the network library refused the safety option " + refused, scheme);
     BodyState body{sink};
-    ConfigureEasy(easy.get(), url, scheme, options, body, errorText);
+    ConfigureTransfer(easy.get(), url, options, body, errorText);
 
     WebResult result;
     const std::optional<CURLcode> code = RunTransfer(easy.get(), options, body, result);
@@ -301,12 +338,17 @@ WebResult Transfer(const std::string& url, const std::string& scheme, BodySink& 
     const char* used = nullptr;
     curl_easy_getinfo(easy.get(), CURLINFO_SCHEME, &used);
     result.scheme = used ? Lower(used) : scheme;
+    const char* last = nullptr;
+    curl_easy_getinfo(easy.get(), CURLINFO_EFFECTIVE_URL, &last);
+    result.finalUrl = last ? last : url;
     if (!code)
         return result;
     if (*code != CURLE_OK) {
         result.error = ErrorOfCurl(*code, body);
         if (body.refused)
             result.message = sink.RefusalMessage();
+        else if (*code == CURLE_UNSUPPORTED_PROTOCOL)
+            result.message = RedirectRefusal(easy.get(), result.finalUrl);
         else
             result.message = *errorText ? errorText : curl_easy_strerror(*code);
     } else if (result.httpStatus < 200 || result.httpStatus > 299) {

@@ -54,6 +54,7 @@ enum class WebError {
     TooLarge,     // the body exceeded what the call accepts
     LocalFile,    // the local file could not be created, written or renamed
     Refused,      // the whole body arrived, but the caller's DownloadCheck refused it
+    Unsafe,       // libcurl refused an option the transfer's safety rests on; nothing was sent
     Transfer,     // anything else: the connection broke, the body ended early, ...
 };
 
@@ -63,6 +64,8 @@ struct WebResult {
     std::string scheme;    // "http" or "https": how the last request went out (after
                            // redirects), else the URL's; empty for a bad URL
     std::string message;   // why it failed, one line for the log; empty on success
+    std::string finalUrl;  // the address last asked for, after redirects; empty
+                           // when no request went out
 
     explicit operator bool() const { return error == WebError::None; }
 };

@@ -425,12 +425,16 @@ TEST_F(WebCheckDialogTest, AServerVersionFileOfThreeTokensGivesTheErrorBoxAndCha
     m_dialog->ShowAvailableFirmware();
 
     ClickCheckWeb();
+    wxLog::FlushActive();
 
     const auto boxes = RecordsOf(ScriptedDialogs::Kind::Message);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0]->caption, "Firmware Update message!");
     EXPECT_EQ(boxes[0]->text,
-              "There was an error downloading the firmware file\n Please check your internet connection and try again.");
+              "There was an error downloading the firmware file\n Please check your internet connection and try again."
+              "\n\nFetched over http: " + m_server.Url("/gy/gylatest_version.txt") +
+              "\nThe server's version file does not hold three numbers and a file name");
+    EXPECT_TRUE(m_logged.messages.empty()) << "a log box would open on top of the error box";
     EXPECT_EQ(boxes[0]->style, wxOK | wxICON_EXCLAMATION);
     EXPECT_EQ(FileText("gylatest_version.txt"), "1 2 5 gy_1_2_5.hex\n");
     EXPECT_EQ(TextOf(101), "Available firmware: 2.05 [gy_1_2_5.hex]");

@@ -206,20 +206,27 @@ TEST_F(WebCheckTest, TheQuestionFollowsTheVersionsAndNoAnswerDownloadsNothing)
     EXPECT_EQ(m_reporter.logs[1], "Remote: 0.0.1 [gy_0_0_1.hex]");
 }
 
+// One box tells what failed and why; nothing goes to the log, which would
+// open a second box on top of it.
 TEST_F(WebCheckTest, AnUnusableServerVersionFileShowsTheErrorBoxAndWritesNothing)
 {
     WriteFile(Local(kVersionFile), "1 2 5 gy_1_2_5.hex\n");
     WriteFile(Local("gy_1_2_5.hex"), HexTextOf(TestImage(1)));
     const std::string outside = m_root + "/x.hex";
+    const std::string url = m_server.Url("/gy/gylatest_version.txt");
+    const std::string fetched = "Fetched over http: " + url + "\n";
+    const std::string outsideFolder = "The server's version file names a file outside the firmware folder: ";
+    const std::string notVersion = "The server's version file does not hold three numbers and a file name";
     const struct {
         const char* label;
         std::optional<std::string> server;  // nothing: not on the server (404)
+        std::string why;
     } cases[] = {
-        {"three tokens", "1 2 7\n"},
-        {"empty", ""},
-        {"a name in the parent folder", "1 2 7 ../x.hex\n"},
-        {"an absolute name", "1 2 7 " + outside + "\n"},
-        {"missing", std::nullopt},
+        {"three tokens", "1 2 7\n", fetched + notVersion},
+        {"empty", "", fetched + notVersion},
+        {"a name in the parent folder", "1 2 7 ../x.hex\n", fetched + outsideFolder + "../x.hex"},
+        {"an absolute name", "1 2 7 " + outside + "\n", fetched + outsideFolder + outside},
+        {"missing", std::nullopt, "Could not fetch " + url + " over http: the server answered with status 404"},
     };
     const auto before = Files();
     for (const auto& c : cases) {
@@ -235,8 +242,10 @@ TEST_F(WebCheckTest, AnUnusableServerVersionFileShowsTheErrorBoxAndWritesNothing
 
         ASSERT_EQ(m_reporter.messages.size(), 1u);
         EXPECT_EQ(m_reporter.messages[0].text,
-                  "There was an error downloading the firmware file\n Please check your internet connection and try again.");
+                  "There was an error downloading the firmware file\n Please check your internet connection and "
+                  "try again.\n\n" + c.why);
         EXPECT_EQ(m_reporter.messages[0].caption, "Firmware Update message!");
+        EXPECT_TRUE(m_reporter.logs.empty());
         EXPECT_TRUE(m_reporter.questions.empty());
         EXPECT_EQ(Files(), before);
         EXPECT_FALSE(fs::exists(outside));
@@ -357,6 +366,34 @@ TEST_F(WebCheckTest, ALocalVersionFileIsOnlyReplacedByOneNamingTheFirmwareJustSa
         EXPECT_EQ(m_reporter.versionFileReplaced, 0);
         ServeFile(kVersionFile, BodyRoute("1 2 7 gy_1_2_7.hex\n"));
     }
+}
+
+TEST(TransferLineTest, NamesTheSchemeAndWhereARedirectLed)
+{
+    const auto result = [](WebError error, std::string scheme, std::string finalUrl, std::string message) {
+        WebResult made;
+        made.error = error;
+        made.scheme = std::move(scheme);
+        made.finalUrl = std::move(finalUrl);
+        made.message = std::move(message);
+        return made;
+    };
+    const std::string asked = "http://a.example/gy/v.txt";
+    const struct {
+        WebResult result;
+        std::string line;
+    } cases[] = {
+        {result(WebError::None, "http", asked, ""), "Fetched over http: " + asked},
+        {result(WebError::None, "https", "https://b.example/v.txt", ""),
+         "Fetched over https: " + asked + " (redirected to https://b.example/v.txt)"},
+        {result(WebError::BadUrl, "https", "http://b.example/v.txt", "the server redirected to an insecure address (http)"),
+         "Could not fetch " + asked + " (redirected to http://b.example/v.txt) over https: "
+         "the server redirected to an insecure address (http)"},
+        {result(WebError::BadUrl, "", "", "not an http or https address: x"),
+         "Could not fetch " + asked + ": not an http or https address: x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TransferLine(c.result, asked), c.line);
 }
 
 } // namespace

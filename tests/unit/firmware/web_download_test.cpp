@@ -288,6 +288,7 @@ TEST_F(SecureDownloadTest, AServerWithATrustedCertificateIsDownloadedFromOverHtt
 
         ASSERT_TRUE(result) << result.message;
         EXPECT_EQ(result.scheme, "https");
+        EXPECT_EQ(result.finalUrl, m_secure->Url("/gyusb_fw.hex"));
         EXPECT_TRUE(ReadFile(Local("gyusb_fw.hex")) == m_firmware);
     }
 }
@@ -303,13 +304,14 @@ TEST_F(SecureDownloadTest, AnUntrustedOrMisnamedServerOrADowngradeIsRefused)
         std::string url;
         std::string caFile;
         WebError error;
+        std::string message;  // empty: libcurl's own words
     } cases[] = {
         {"certificate unknown to the system's store", m_secure->Url("/gyusb_fw.hex"), "",
-         WebError::Certificate},
+         WebError::Certificate, ""},
         {"certificate for another host name", misnamed,
-         m_certificates.CaFile(), WebError::Certificate},
+         m_certificates.CaFile(), WebError::Certificate, ""},
         {"redirect from https to http", m_secure->Url("/downgrade.hex"), m_certificates.CaFile(),
-         WebError::BadUrl},
+         WebError::BadUrl, "the server redirected to an insecure address (http)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -319,6 +321,9 @@ TEST_F(SecureDownloadTest, AnUntrustedOrMisnamedServerOrADowngradeIsRefused)
         const WebResult result = DownloadUrlToFile(c.url, Local("gyusb_fw.hex"), m_options);
 
         EXPECT_EQ(result.error, c.error) << result.message;
+        if (!c.message.empty()) {
+            EXPECT_EQ(result.message, c.message);
+        }
         EXPECT_TRUE(ReadFile(Local("gyusb_fw.hex")) == kOldFile);
         EXPECT_EQ(FolderEntries(), std::set<std::string>{"gyusb_fw.hex"});
     }
