@@ -12,6 +12,9 @@ const std::map<std::string, unsigned> kFaultNames = {
     {"silent", kSilent},         {"noname", kNoNameAnswer},         {"wrongboot", kWrongBootAnswer},
     {"failederase", kFailedErase}, {"checksum", kChecksumMismatch}, {"short", kShortReports},
     {"denied", kAccessDenied},   {"damagedmodules", kDamagedModules}, {"losemodules", kLoseModuleAnswers},
+    {"loseblock", kLoseBlock}, {"writefailsonce", kWriteFailsOnce},
+    {"silentafterblock", kSilentAfterBlock}, {"unplugafterblock", kUnplugAfterBlock},
+    {"eraseunanswered", kEraseUnanswered}, {"bootloader", kInBootLoader},
 };
 
 std::string Trim(const std::string& s) {
@@ -72,6 +75,12 @@ bool ParseRing(const std::string& value, ReceiverConfig& c) {
   return true;
 }
 
+bool ParseFaultBlock(const std::string& value, ReceiverConfig& c) {
+  if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 6) return false;
+  c.faultBlock = std::stoi(value);
+  return true;
+}
+
 bool ApplyPair(const std::string& key, const std::string& value, ReceiverConfig& c) {
   if (key == "name") c.name = value;
   else if (key == "path") c.path = value;
@@ -84,6 +93,7 @@ bool ApplyPair(const std::string& key, const std::string& value, ReceiverConfig&
   else if (key == "rate") return ParseRate(value, c);
   else if (key == "faults") return ParseFaults(value, c);
   else if (key == "ring") return ParseRing(value, c);
+  else if (key == "faultblock") return ParseFaultBlock(value, c);
   else return false;
   return true;
 }

@@ -33,6 +33,8 @@
 // - Names: 0x47 and 0x4A carry the text from offset 1, zero-terminated when
 //   shorter. A slot never burnt has an empty name; slots above 127 and modules
 //   outside 6 Process / 10 MIDI are ignored without an answer.
+// - A receiver whose flash was erased and not rewritten with a download it
+//   accepted starts in its boot loader after a reset or a replug.
 // - Boot (0xA0) needs 0xA6 at offset 2. The boot loader answers only Boot,
 //   Erase (0xA1), BootExit (0xA4, back to the application), the resets, the
 //   download and Checksum; it does not stream. Erase, ignored outside the boot
@@ -102,6 +104,14 @@ enum Fault : unsigned {
                               // Process input of 0x42, a MIDI module type of 0x7F
   kLoseModuleAnswers = 1u << 8, // the first request for each module goes unanswered; asked
                                 // again, it is answered
+  // Faults of a firmware download; the block-counted ones strike once, at the
+  // block numbered ReceiverConfig::faultBlock of a download.
+  kLoseBlock = 1u << 9,       // that block is lost on the way: the write succeeds, the receiver never sees it
+  kWriteFailsOnce = 1u << 10, // the write of that block fails once (hid_write -1); written again, it arrives
+  kSilentAfterBlock = 1u << 11,// after that block the receiver answers nothing, as with kSilent
+  kUnplugAfterBlock = 1u << 12,// the receiver is unplugged right after that block
+  kEraseUnanswered = 1u << 13,// the boot loader's flash erase is never answered
+  kInBootLoader = 1u << 14,   // the receiver starts in its boot loader, as after an interrupted update
 };
 
 // One Process module as the receiver holds it. -1 means no input.
@@ -155,6 +165,7 @@ struct ReceiverConfig {
   int updateMinor = 0;
   bool ringOn = false;               // while on, renaming is refused with 0x10
   unsigned faults = kNoFault;
+  int faultBlock = 300;              // the download block the block-counted faults strike
   double monitorRate = kDefaultMonitorRate;
   // How long an erase of the preset memory takes before 0x4C answers it.
   int eraseAllDelayMs = kEraseAllDelayMs;
@@ -238,7 +249,9 @@ std::int64_t NowMs();
 // path, serial, manufacturer, product, ring (on/off), rate (reports per second),
 // log (the file of ReceiverConfig::sentLogFile), faults ('+'-separated: silent,
 // noname, wrongboot, failederase, checksum, short, denied, damagedmodules,
-// losemodules). Blank entries and lines starting
+// losemodules, loseblock, writefailsonce, silentafterblock, unplugafterblock,
+// eraseunanswered, bootloader), faultblock (the block of the block-counted
+// faults). Blank entries and lines starting
 // with '#' are skipped; "none" alone means no receiver. On a mistake the result
 // is false, `error` says what and where, and nothing changes.
 bool ConfigureFromText(const std::string& text, std::string* error);

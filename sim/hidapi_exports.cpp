@@ -174,7 +174,10 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* 
     dev->lastError = L"the receiver takes output reports without report id of at most 39 bytes";
     return -1;
   }
-  sim.Write(*r, data, length);
+  if (!sim.Write(*r, data, length)) {
+    dev->lastError = L"the write failed";
+    return -1;
+  }
   return static_cast<int>(length);
 }
 

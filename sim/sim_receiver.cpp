@@ -96,6 +96,8 @@ std::uint64_t SeedOf(const std::string& path) {
 SimReceiver::SimReceiver(const ReceiverConfig& config, std::uint64_t id)
     : config_(config), id_(id), hand_(SeedOf(config.path)) {
   config_.name = config_.name.substr(0, kNameBytes);
+  bootLoader_ = Has(kInBootLoader);
+  flashErased_ = bootLoader_;
 }
 
 void SimReceiver::Unplug() {
@@ -115,11 +117,13 @@ void SimReceiver::SetMonitorRate(double reportsPerSecond, std::int64_t nowUs) {
   nextTick_ = NextTickAfter(nowUs);
 }
 
+// Without a whole firmware in its flash the receiver can only start its boot loader.
 void SimReceiver::LeaveBus() {
   ++session_;
   monitor_.fill(false);
   scheduled_.clear();
-  bootLoader_ = false;
+  if (flashErased_ && HasNewFirmware()) flashErased_ = false;
+  bootLoader_ = flashErased_;
 }
 
 void SimReceiver::Log(const std::uint8_t* data, std::size_t length) {
@@ -141,13 +145,44 @@ void SimReceiver::Answer(const Bytes& report, std::int64_t atUs, std::vector<Emi
   out.push_back({atUs, Report(report.begin(), report.end())});
 }
 
-void SimReceiver::Receive(const std::uint8_t* data, std::size_t length, std::int64_t nowUs,
+bool SimReceiver::Receive(const std::uint8_t* data, std::size_t length, std::int64_t nowUs,
                           std::vector<Emitted>& out) {
-  Log(data, length);
-  if (Has(kSilent)) return;
   Bytes r{};
   std::memcpy(r.data(), data, std::min(length, r.size()));
+  const bool atFaultBlock = AtFaultBlock(r);
+  switch (BlockFaultBefore(r)) {
+    case Delivery::Refused: return false;
+    case Delivery::Lost: return true;
+    case Delivery::Taken: break;
+  }
+  Log(data, length);
+  if (Has(kSilent)) return true;
   Dispatch(r, nowUs, out);
+  BlockFaultAfter(atFaultBlock);
+  return true;
+}
+
+bool SimReceiver::AtFaultBlock(const Bytes& r) const {
+  return r[1] == kFileBlock && !blockFaultStruck_ && download_.fileId >= 0 && !download_.complete &&
+         download_.blocksReceived == config_.faultBlock;
+}
+
+SimReceiver::Delivery SimReceiver::BlockFaultBefore(const Bytes& r) {
+  if (!AtFaultBlock(r) || !Has(kLoseBlock | kWriteFailsOnce)) return Delivery::Taken;
+  blockFaultStruck_ = true;
+  return Has(kWriteFailsOnce) ? Delivery::Refused : Delivery::Lost;
+}
+
+void SimReceiver::BlockFaultAfter(bool atFaultBlock) {
+  if (!atFaultBlock) return;
+  if (Has(kSilentAfterBlock)) {
+    blockFaultStruck_ = true;
+    config_.faults |= kSilent;
+  }
+  if (Has(kUnplugAfterBlock)) {
+    blockFaultStruck_ = true;
+    Unplug();
+  }
 }
 
 void SimReceiver::Dispatch(const Bytes& r, std::int64_t nowUs, std::vector<Emitted>& out) {
@@ -173,7 +208,7 @@ bool SimReceiver::DispatchAnyMode(const Bytes& r, std::int64_t nowUs, std::vecto
 }
 
 void SimReceiver::DispatchBootLoader(const Bytes& r, std::int64_t nowUs, std::vector<Emitted>&) {
-  if (r[1] == kFlashErase) scheduled_.push_back({nowUs + kFlashEraseDelayMs * 1000LL, Pending::FlashEraseDone});
+  if (r[1] == kFlashErase && !Has(kEraseUnanswered)) scheduled_.push_back({nowUs + kFlashEraseDelayMs * 1000LL, Pending::FlashEraseDone});
   else if (r[1] == kBootExit) bootLoader_ = false;
 }
 

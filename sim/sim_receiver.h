@@ -39,7 +39,8 @@ class SimReceiver {
   void ClearSentReports() { sent_.clear(); }
 
   // One output report as written (byte 0 the report id); answers go to `out`.
-  void Receive(const std::uint8_t* data, std::size_t length, std::int64_t nowUs, std::vector<Emitted>& out);
+  // False when the write fails (a fault), and then the receiver did not get it.
+  bool Receive(const std::uint8_t* data, std::size_t length, std::int64_t nowUs, std::vector<Emitted>& out);
   // Everything that falls due up to `nowUs`, in time order. Returns how many
   // stream reports were skipped because the gap was too long to replay.
   std::uint64_t CatchUp(std::int64_t nowUs, std::vector<Emitted>& out);
@@ -57,6 +58,10 @@ class SimReceiver {
   using Bytes = std::array<std::uint8_t, kReportLength>;
 
   bool Has(unsigned fault) const { return (config_.faults & fault) != 0; }
+  bool AtFaultBlock(const Bytes& r) const;
+  enum class Delivery { Taken, Lost, Refused };
+  Delivery BlockFaultBefore(const Bytes& r);
+  void BlockFaultAfter(bool atFaultBlock);
   void Log(const std::uint8_t* data, std::size_t length);
   void AppendToSentLogFile(const std::uint8_t* data, std::size_t length) const;
   void Answer(const Bytes& report, std::int64_t atUs, std::vector<Emitted>& out) const;
@@ -100,6 +105,7 @@ class SimReceiver {
   std::int64_t absentUntilUs_ = 0;
   bool bootLoader_ = false;
   bool flashErased_ = false;
+  bool blockFaultStruck_ = false;
   Download download_;
   std::vector<Scheduled> scheduled_;
   std::array<bool, 3> monitor_{};

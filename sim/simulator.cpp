@@ -155,10 +155,11 @@ SimReceiver* Simulator::Behind(const hid_device_* handle) {
   return nullptr;
 }
 
-void Simulator::Write(SimReceiver& receiver, const std::uint8_t* data, std::size_t length) {
+bool Simulator::Write(SimReceiver& receiver, const std::uint8_t* data, std::size_t length) {
   std::vector<Emitted> answers;
-  receiver.Receive(data, length, NowUs(), answers);
+  const bool taken = receiver.Receive(data, length, NowUs(), answers);
   Deliver(receiver, answers);
+  return taken;
 }
 
 } // namespace gysim

@@ -54,7 +54,8 @@ class Simulator {
   void Close(hid_device_* handle);
   // The receiver behind a live handle, or null when the handle is dead.
   SimReceiver* Behind(const hid_device_* handle);
-  void Write(SimReceiver& receiver, const std::uint8_t* data, std::size_t length);
+  // False when the receiver refused the write (a fault).
+  bool Write(SimReceiver& receiver, const std::uint8_t* data, std::size_t length);
 
  private:
   Simulator();

@@ -143,17 +143,17 @@ TEST_F(SimBootLoader, AHeaderWhoseBlockFieldDoesNotFitItsSizeIsReported) {
   }
 }
 
-TEST_F(SimBootLoader, ResetAfterAGoodDownloadComesBackWithTheNewFirmware) {
+TEST_F(SimBootLoader, ResetAfterAGoodDownloadComesBackWithTheNewFirmwareAndAfterABadOneInTheBootLoader) {
   ASSERT_TRUE(gysim::ConfigureFromText("fw=1.2,newfw=1.3", nullptr));
   struct Case {
     const char* what;
     std::uint32_t blockField;
     bool strayBlock;
-    int expectedMinor;
+    bool inBootLoader;
   };
-  for (const Case c : {Case{"download with a stray block", 2, true, 2},
-                       Case{"header with a wrong block field", 3, false, 2},
-                       Case{"good download", 2, false, 3}}) {
+  for (const Case c : {Case{"download with a stray block", 2, true, true},
+                       Case{"header with a wrong block field", 3, false, true},
+                       Case{"good download", 2, false, false}}) {
     SCOPED_TRACE(c.what);
     dev_ = Open("sim:1");
     ASSERT_NE(dev_, nullptr);
@@ -166,13 +166,89 @@ TEST_F(SimBootLoader, ResetAfterAGoodDownloadComesBackWithTheNewFirmware) {
     gysim::AdvanceClock(gysim::kResetAbsenceMs);
     hid_device* again = Open("sim:1");
     ASSERT_NE(again, nullptr);
-    EXPECT_FALSE(gysim::State("sim:1")->bootLoader);
+    EXPECT_EQ(gysim::State("sim:1")->bootLoader, c.inBootLoader);
     Send(again, {0x45});
-    const Bytes alive = ReadOne(again);
-    EXPECT_EQ(alive[0], 0x32);
-    EXPECT_EQ(alive[5], 1);
-    EXPECT_EQ(alive[6], c.expectedMinor);
+    const std::vector<Bytes> alive = ReadAll(again);
+    if (c.inBootLoader) {
+      EXPECT_TRUE(alive.empty()) << "the boot loader does not answer Ping";
+      continue;
+    }
+    ASSERT_EQ(alive.size(), 1u);
+    EXPECT_EQ(alive[0][0], 0x32);
+    EXPECT_EQ(alive[0][5], 1);
+    EXPECT_EQ(alive[0][6], 3);
   }
+}
+
+// The faults of a firmware download strike once, at the configured block.
+TEST_F(SimBootLoader, DownloadFaultsStrikeAtTheirBlock) {
+  struct Case {
+    const char* what;
+    unsigned fault;
+    int writeOfBlock2;     // what hid_write returns for block 2
+    int blocksTaken;       // of the 4 blocks sent
+    bool answersChecksum;
+    bool present;
+  };
+  const Case cases[] = {
+      {"block lost", gysim::kLoseBlock, 39, 3, true, true},
+      {"write fails once", gysim::kWriteFailsOnce, -1, 3, true, true},
+      {"silent after the block", gysim::kSilentAfterBlock, 39, 3, false, true},
+      {"unplugged after the block", gysim::kUnplugAfterBlock, 39, 3, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gysim::Reset();
+    gysim::UseManualClock();
+    gysim::ReceiverConfig config;
+    config.path = "sim:1";
+    config.faults = c.fault;
+    config.faultBlock = 2;
+    ASSERT_TRUE(gysim::AddReceiver(config));
+    dev_ = Open("sim:1");
+    Boot();
+    ASSERT_EQ(EraseAnswer(), 0x37);
+    const Bytes file = FileOf(128);
+    const std::uint16_t sum = Sum(file, file.size());
+    SendBytes(dev_, {0xAA, 1, 128, 0, 0, 0, 4, 0, 0, 0, static_cast<std::uint8_t>(sum), static_cast<std::uint8_t>(sum >> 8)});
+    for (std::uint8_t index = 0; index < 4; ++index) {
+      Bytes block = {0xAC, 32, index, 0, 0, 0};
+      block.insert(block.end(), file.begin() + 32 * index, file.begin() + 32 * (index + 1));
+      const int written = SendBytes(dev_, block);
+      EXPECT_EQ(written, index == 2 ? c.writeOfBlock2 : (c.present || index < 2 ? 39 : -1)) << int(index);
+    }
+    EXPECT_EQ(gysim::State("sim:1")->download.blocksReceived, c.blocksTaken);
+    EXPECT_EQ(gysim::State("sim:1")->present, c.present);
+    if (!c.present) continue;
+    Send(dev_, {0xA7});
+    EXPECT_EQ(ReadAll(dev_).size(), c.answersChecksum ? 1u : 0u);
+  }
+}
+
+TEST_F(SimBootLoader, AnEraseThatIsNeverAnsweredAndAReceiverStartingInItsBootLoader) {
+  gysim::SetFaults("sim:1", gysim::kEraseUnanswered);
+  Boot();
+  Send(dev_, {0xA1});
+  gysim::AdvanceClock(10 * gysim::kFlashEraseDelayMs);
+  EXPECT_TRUE(ReadAll(dev_).empty());
+
+  ASSERT_TRUE(gysim::ConfigureFromText("path=sim:boot,faults=bootloader", nullptr));
+  dev_ = Open("sim:boot");
+  ASSERT_NE(dev_, nullptr);
+  EXPECT_TRUE(gysim::State("sim:boot")->bootLoader);
+  Send(dev_, {0x45});
+  Send(dev_, {0x47});
+  EXPECT_TRUE(ReadAll(dev_).empty()) << "neither Ping nor the name request is answered";
+  Boot();
+  EXPECT_EQ(EraseAnswer(), 0x37);
+}
+
+TEST_F(SimBootLoader, AReceiverUnpluggedAfterItsEraseComesBackInItsBootLoader) {
+  Boot();
+  ASSERT_EQ(EraseAnswer(), 0x37);
+  gysim::Unplug("sim:1");
+  gysim::Replug("sim:1");
+  EXPECT_TRUE(gysim::State("sim:1")->bootLoader);
 }
 
 } // namespace
