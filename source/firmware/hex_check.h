@@ -29,5 +29,10 @@ struct HexFileCheck
 // sum of all its bytes 0 modulo 256. Records other than data carry the number
 // of bytes their type has (none for the end-of-file record). Nothing but an empty line may follow the
 // end-of-file record (type 01).
+// The file must also be read by the image reader as it describes itself: from
+// the first data record on, every data record holds 16 bytes at the address
+// right after the previous one (extended address records included), so a
+// record the reader would cut, pad or skip, a gap, an overlap or data in
+// another address segment is refused at its line.
 HexFileCheck CheckHexText(std::istream& in);
 HexFileCheck CheckHexFile(const std::string& path);

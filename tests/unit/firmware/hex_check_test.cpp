@@ -12,6 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kRecord0To15 = ":10000000000102030405060708090A0B0C0D0E0F78";
+const std::string kRecord0To15At16 = ":10001000000102030405060708090A0B0C0D0E0F68";
 const std::string kExtendedAddress = ":020000040001F9";
 const std::string kEndOfFile = ":00000001FF";
 
@@ -61,7 +62,7 @@ TEST(CheckHexText, TheFirstFaultyLineIsNamed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const HexFileCheck check = Check(kRecord0To15 + "\n" + kRecord0To15 + "\n" + c.badLine + "\n" +
+        const HexFileCheck check = Check(kRecord0To15 + "\n" + kRecord0To15At16 + "\n" + c.badLine + "\n" +
                                          kRecord0To15 + "\n" + kEndOfFile + "\n");
         EXPECT_FALSE(check.ok);
         EXPECT_EQ(check.problem.line, 3);
@@ -78,7 +79,7 @@ TEST(CheckHexText, ACutOffFileOrTextAfterTheEndIsRefused)
         const char* reason;
     };
     const Case cases[] = {
-        {"cut between records", kRecord0To15 + "\n" + kRecord0To15 + "\n", 3,
+        {"cut between records", kRecord0To15 + "\n" + kRecord0To15At16 + "\n", 3,
          "the file ends without its end-of-file record"},
         {"cut inside a record", kRecord0To15 + "\n:1000100010111213", 2, 
          "byte count 16 does not match the 3 data bytes of the line"},
@@ -95,17 +96,62 @@ TEST(CheckHexText, ACutOffFileOrTextAfterTheEndIsRefused)
     }
 }
 
-TEST(CheckHexFile, FilesWrittenBySrecCatPassAndAMissingFileIsRefused)
+// The image reader takes 16 bytes from each long enough line in file order;
+// files it would read otherwise than their records describe are refused at
+// the line where the two part.
+TEST(CheckHexText, FilesTheImageReaderWouldMisreadAreRefusedAtTheirLine)
+{
+    struct Case {
+        const char* label;
+        std::string text;
+        int line;
+        const char* reason;
+    };
+    const std::string record32 =
+        ":20000000000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1FF0";
+    const std::string record15 = ":0F0010000102030405060708090A0B0C0D0E0F69";
+    const std::string record8 = ":080010000001020304050607CC";
+    const std::string record0To15At48 = ":10003000000102030405060708090A0B0C0D0E0F48";
+    const std::string secondSegment = ":020000040030CA";
+    const Case cases[] = {
+        {"a 32-byte record", record32 + "\n" + kEndOfFile + "\n", 1,
+         "a record of 32 data bytes, which the image reader would cut to its first 16 bytes "
+         "(it takes only records of 16 data bytes)"},
+        {"a 15-byte record", kRecord0To15 + "\n" + record15 + "\n" + kEndOfFile + "\n", 2,
+         "a record of 15 data bytes, which the image reader would pad to 16 with its checksum byte "
+         "(it takes only records of 16 data bytes)"},
+        {"a short last record", kRecord0To15 + "\n" + record8 + "\n" + kEndOfFile + "\n", 2,
+         "a record of 8 data bytes, which the image reader would skip (it takes only records of 16 data bytes)"},
+        {"records in reverse order", kRecord0To15At16 + "\n" + kRecord0To15 + "\n" + kEndOfFile + "\n", 2,
+         "address 0x0000 does not follow the previous record: it overlaps the data before 0x0020"},
+        {"a gap", kRecord0To15 + "\n" + record0To15At48 + "\n" + kEndOfFile + "\n", 2,
+         "address 0x0030 does not follow the previous record: a gap after 0x0010"},
+        {"a second address segment", kRecord0To15 + "\n" + secondSegment + "\n" + kRecord0To15 + "\n" +
+             kEndOfFile + "\n", 3,
+         "data in another address segment (0x300000) than the records before it, which end at 0x0010"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const HexFileCheck check = Check(c.text);
+        EXPECT_FALSE(check.ok);
+        EXPECT_EQ(check.problem.line, c.line);
+        EXPECT_EQ(check.problem.reason, c.reason);
+    }
+    EXPECT_TRUE(Check(record0To15At48 + "\n" + kEndOfFile + "\n").ok) << "the image starts at the first record";
+}
+
+TEST(CheckHexFile, SrecCatFilesOf16ByteRecordsPass32ByteOnesAndAMissingFileAreRefused)
 {
     const fs::path dir = fs::temp_directory_path() / ("gy-hex-check-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    std::ofstream(dir / "in.bin", std::ios::binary) << std::string(70000, '\x5A') + "tail";
+    std::ofstream(dir / "in.bin", std::ios::binary) << std::string(70000, '\x5A');
     for (const char* blockSize : {"16", "32"}) {
         const std::string command = "srec_cat '" + (dir / "in.bin").string() + "' -Binary -Output '" +
                                     (dir / "out.hex").string() + "' -Intel -Output_Block_Size " + blockSize;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         const HexFileCheck check = CheckHexFile((dir / "out.hex").string());
-        EXPECT_TRUE(check.ok) << blockSize << ": line " << check.problem.line << ": " << check.problem.reason;
+        EXPECT_EQ(check.ok, std::string(blockSize) == "16")
+            << blockSize << ": line " << check.problem.line << ": " << check.problem.reason;
     }
     const HexFileCheck missing = CheckHexFile((dir / "missing.hex").string());
     EXPECT_FALSE(missing.ok);
