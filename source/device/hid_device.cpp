@@ -11,6 +11,10 @@
 namespace {
 
 constexpr std::size_t kStringBufferLength = 255;
+// A report whose write failed is tried this often in all before the failure
+// is reported: one refused write must not lose a block of a firmware image,
+// while a receiver that is gone refuses every try at once.
+constexpr int kWriteTries = 3;
 
 std::wstring StringOrEmpty(const wchar_t* text)
 {
@@ -158,7 +162,10 @@ bool HidDevice::Poll()
 int HidDevice::WriteOne()
 {
     hid_set_nonblocking(m_handle, 1);
-    return hid_write(m_handle, m_ioBuffer.data(), m_ioBuffer.size());
+    int written = -1;
+    for (int tries = 0; tries < kWriteTries && written < 0; ++tries)
+        written = hid_write(m_handle, m_ioBuffer.data(), m_ioBuffer.size());
+    return written;
 }
 
 int HidDevice::ReadOne()

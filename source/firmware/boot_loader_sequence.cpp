@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -22,14 +22,22 @@ constexpr int kFullProgress = 100;
 const char* const kNoReceiverText =
     "No receiver is connected: the firmware was not installed.\n"
     "Plug the receiver in and run the update again.";
-const char* const kLostText =
-    "The receiver stopped answering during the update: the firmware was not installed.\n"
-    "Plug the receiver in and run the update again.";
+const char* const kLostBeforeEraseText =
+    "The receiver stopped answering during the update, before its flash was erased: "
+    "its firmware was not changed.\n"
+    "Unplug the receiver, plug it in again and run the update again.";
+const char* const kLostAfterEraseText =
+    "The receiver stopped answering during the update: its flash is incomplete, "
+    "so it will start in its boot loader.\n"
+    "The firmware file is good. Unplug the receiver, plug it in again and run the "
+    "firmware update again to finish it.";
 const char* const kSuccessText =
     "You new firmware was successfully downloaded\nPlease close the update window to reconnect";
 const char* const kDeclinedText =
-    "You new firmware was not installed. \n"
-    "Please try again with a known functional version of the firmware.";
+    "Your new firmware was not installed: the transfer to the receiver lost data.\n"
+    "The firmware file is good. The receiver's flash is erased, so it will start in its "
+    "boot loader: run the firmware update again to finish it.";
+const char* const kLostStatus = "Receiver stopped answering: firmware not installed";
 
 std::string Format(const char* format, ...)
 {
@@ -49,6 +57,20 @@ std::string BadFileText(const std::string& path, const HexFileProblem& problem)
     return text + problem.reason + "\n\nNothing was sent to the receiver.";
 }
 
+// What the receiver answered, or that it did not.
+std::string AnswerText(int code)
+{
+    return code < 0 ? "got no answer" : "got instead: " + std::to_string(code);
+}
+
+std::string MismatchQuestion(int attempt, int expected, int received)
+{
+    const std::string got = received < 0 ? std::string("no answer") : Format("0x%04X", received);
+    return Format("Attempt %d, Checksum failed. Expected 0x%04X got %s, Do you want to try again?\n\n"
+                  "The firmware file passed its checks: the transfer to the receiver lost data.",
+                  attempt, expected, got.c_str());
+}
+
 std::string AttemptsUsedUpText()
 {
     return Format("The firmware was not installed: %d attempts failed.\n"
@@ -56,13 +78,29 @@ std::string AttemptsUsedUpText()
                   BootLoaderSequence::kAttempts);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& text)
+// Reads through istream::read, which turns a failing read (a folder, say) into
+// badbit where a stream buffer iterator would throw.
+bool ReadCappedFile(const std::string& path, std::string& text, HexFileProblem& problem)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        problem = {0, "it is not a file that can be read"};
         return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    }
+    std::ifstream in(path, std::ios::binary);
+    text.resize(kMaxFirmwareFileBytes + 1);
+    in.read(&text[0], static_cast<std::streamsize>(text.size()));
+    if (!in && in.bad()) {
+        problem = {0, "the file cannot be read"};
+        return false;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxFirmwareFileBytes) {
+        problem = {0, "the file is larger than " + std::to_string(kMaxFirmwareFileBytes / 1024) +
+                          " KiB, far more than a firmware"};
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -81,10 +119,8 @@ bool LoadFirmwareFile(const std::string& path, FirmwareImage& image, HexFileProb
 {
     image.clear();
     std::string text;
-    if (!ReadWholeFile(path, text)) {
-        problem = {0, "the file cannot be read"};
+    if (!ReadCappedFile(path, text, problem))
         return false;
-    }
     std::istringstream checked(text);
     const HexFileCheck check = CheckHexText(checked);
     if (!check.ok) {
@@ -101,13 +137,34 @@ bool LoadFirmwareFile(const std::string& path, FirmwareImage& image, HexFileProb
     return true;
 }
 
+bool CheckFirmwareImageSize(const FirmwareImage& image, HexFileProblem& problem)
+{
+    if (image.size() < static_cast<std::size_t>(kFirmwareChecksumLength)) {
+        problem = {0, "its image is " + std::to_string(image.size()) + " bytes, shorter than the " +
+                          std::to_string(kFirmwareChecksumLength) +
+                          " bytes the receiver's checksum covers, so not a whole firmware"};
+        return false;
+    }
+    if (image.size() > kMaxFirmwareImageBytes) {
+        problem = {0, "its image is " + std::to_string(image.size()) + " bytes, more than the " +
+                          std::to_string(kMaxFirmwareImageBytes) + " bytes the receiver can hold"};
+        return false;
+    }
+    return true;
+}
+
+bool LoadFirmwareForUpdate(const std::string& path, FirmwareImage& image, HexFileProblem& problem)
+{
+    return LoadFirmwareFile(path, image, problem) && CheckFirmwareImageSize(image, problem);
+}
+
 FlashResult BootLoaderSequence::Flash(const std::string& hexPath)
 {
     FlashResult result;
     if (hexPath.empty())
         return result;
     FirmwareImage image;
-    if (!LoadFirmwareFile(hexPath, image, result.fileProblem)) {
+    if (!LoadFirmwareForUpdate(hexPath, image, result.fileProblem)) {
         result.outcome = FlashOutcome::BadFile;
         ShowError(BadFileText(hexPath, result.fileProblem));
         return result;
@@ -166,7 +223,7 @@ bool BootLoaderSequence::Boot(FlashResult& result)
     if (result.bootAnswer == kBootAnswer)
         return true;
     result.outcome = FlashOutcome::BootRefused;
-    ShowError(Format("Error: Expecting BOOT response, got instead: %d", result.bootAnswer));
+    ShowError("Error: Expecting BOOT response, " + AnswerText(result.bootAnswer));
     return false;
 }
 
@@ -177,9 +234,10 @@ BootLoaderSequence::Attempt BootLoaderSequence::RunAttempt(const FirmwareImage& 
     if (ReceiverGone())
         return Attempt::Lost;
     if (result.eraseAnswer != kEraseAnswer) {
-        ShowError(Format("Error: Expecting ERASE response, got instead: %d", result.eraseAnswer));
+        ShowError("Error: Expecting ERASE response, " + AnswerText(result.eraseAnswer));
         return Attempt::Retry;
     }
+    result.flashErased = true;
 
     const int expected = result.expectedChecksum;
     Status("Sending HEX FILE (4)");
@@ -187,23 +245,18 @@ BootLoaderSequence::Attempt BootLoaderSequence::RunAttempt(const FirmwareImage& 
     if (!Download(image))
         return Attempt::Lost;
 
-    m_sleep(kSettleMs);
+    Settle();
     ReportBytes answer(kReportLength, 0);
     const bool answered = ChecksumAndWait(answer);
-    if (ReceiverGone())
+    if (ReceiverGone() || !answered)
         return Attempt::Lost;
-    const int high = answered ? answer[1] : 0;
-    const int low = answered ? answer[2] : 0;
-    result.receivedChecksum = answered ? high * 256 + low : -1;
-    if (answered && result.receivedChecksum == expected) {
+    result.receivedChecksum = answer[1] * 256 + answer[2];
+    if (result.receivedChecksum == expected) {
         ResetHardware();
         m_reporter.Message(kSuccessText, "Success", FlashReporter::Icon::Exclamation);
         return Attempt::Flashed;
     }
-    const std::string question = Format(
-        "Attempt %d, Checksum failed. Expected 0x%x got 0x%x%x, Do you want to try again?",
-        result.attempts, expected, high, low);
-    if (m_reporter.Ask(question, "Failed"))
+    if (m_reporter.Ask(MismatchQuestion(result.attempts, expected, result.receivedChecksum), "Failed"))
         return Attempt::Retry;
     Status("Erasing...");
     EraseAndWait();
@@ -224,7 +277,7 @@ bool BootLoaderSequence::Download(const FirmwareImage& image)
     const int passLimit = m_link->GetDownloadBlockCount() + 2 + kSpareDownloadPasses;
     for (int pass = 1; m_link->GetDownloadState() != DownloadState::Completed; ++pass) {
         if (m_link->GetDownloadState() != DownloadState::Running || ReceiverGone() || pass > passLimit) {
-            m_link->StartDownload(false);
+            StopDownload();
             return false;
         }
         m_sleep(kPollMs);
@@ -240,11 +293,19 @@ bool BootLoaderSequence::Download(const FirmwareImage& image)
     return !ReceiverGone();
 }
 
+// A step of a download that is no longer running only clears the link's busy flag.
+void BootLoaderSequence::StopDownload()
+{
+    m_link->StartDownload(false);
+    m_link->DownloadStep();
+}
+
 FlashResult BootLoaderSequence::Lost(FlashResult result)
 {
     result.outcome = FlashOutcome::ReceiverLost;
     m_link->CloseNow();
-    ShowError(kLostText);
+    Status(kLostStatus);
+    ShowError(result.flashErased ? kLostAfterEraseText : kLostBeforeEraseText);
     return result;
 }
 
@@ -286,13 +347,23 @@ void BootLoaderSequence::ResetHardware()
 {
     if (!m_link)
         return;
-    m_sleep(kSettleMs);
+    Settle();
     Status("Resetting Hardware (5)");
     m_link->SendCommand(UsbCommand::Reset);
     m_link->RequestDelayedDisconnect();
     Status(m_link->GetStatusText());
     for (int k = 0; k < kProcessAfterReset; ++k)
         Poll();
+}
+
+// The receiver's second to settle, slept in slices so a window keeps repainting.
+void BootLoaderSequence::Settle()
+{
+    const int sliceMs = kPollMs * kWaitingEveryPolls;
+    for (int slept = 0; slept < kSettleMs; slept += sliceMs) {
+        m_sleep(sliceMs);
+        m_reporter.Waiting();
+    }
 }
 
 void BootLoaderSequence::Status(const std::string& text)
@@ -334,11 +405,13 @@ void BootLoaderSequence::DropStaleAnswers()
 
 bool BootLoaderSequence::WaitForStatus(int polls, ReportBytes& report)
 {
-    for (int k = 0; k < polls && !ReceiverGone(); ++k) {
+    for (int k = 1; k <= polls && !ReceiverGone(); ++k) {
         m_sleep(kPollMs);
         Poll();
         if (m_link->PopMessage(TopMessage::Status, report))
             return true;
+        if (k % kWaitingEveryPolls == 0)
+            m_reporter.Waiting();
     }
     return false;
 }

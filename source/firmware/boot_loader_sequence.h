@@ -5,10 +5,12 @@
 // boxes and a progress bar, the command-line tool on standard error, and tests
 // record.
 //
-// Every wait polls the link every 10 ms for a bounded number of polls, and a
-// download ends as soon as the receiver is found gone, so nothing here can hang.
-// The waits sleep through a function the caller may replace; tests make it
-// advance the simulated receiver's clock.
+// Every wait polls the link every 10 ms for a bounded number of polls, no
+// longer than the receiver needs to answer, and a download ends as soon as the
+// receiver is found gone, so nothing here can hang. While it waits the sequence
+// calls FlashReporter::Waiting about every 100 ms, so a window stays drawn and
+// answers. The waits sleep through a function the caller may replace; tests
+// make it advance the simulated receiver's clock.
 //
 // Error contract: nothing throws. Each failure is told to the reporter with a
 // message that says whether the firmware was installed and what to do, and is
@@ -36,6 +38,8 @@ public:
     virtual void Message(const std::string& text, const std::string& caption, Icon icon) = 0;
     // A yes-or-no question; true for yes.
     virtual bool Ask(const std::string& text, const std::string& caption) = 0;
+    // Called about every 100 ms while the sequence waits for an answer.
+    virtual void Waiting() {}
 };
 
 enum class FlashOutcome {
@@ -43,7 +47,7 @@ enum class FlashOutcome {
     BadFile,          // the file failed its check or holds no image; nothing was sent
     NoReceiver,       // no receiver was open; nothing was sent
     BootRefused,      // the boot loader did not answer 0x33; nothing else was sent
-    ReceiverLost,     // the receiver went away after entering the boot loader
+    ReceiverLost,     // the receiver went away or fell silent after entering the boot loader
     AttemptsUsedUp,   // five attempts of erase and download failed
     Declined,         // the checksum did not match and the user gave up
     Flashed,          // the receiver confirmed the checksum and was reset
@@ -58,14 +62,28 @@ struct FlashResult
     int expectedChecksum = -1;   // the image's checksum, once known
     int receivedChecksum = -1;   // the receiver's last checksum answer, -1 for none
     int attempts = 0;            // erase and download attempts made
+    // The receiver confirmed an erase: until a download is confirmed and the
+    // receiver reset, it starts in its boot loader.
+    bool flashErased = false;
 
     // The update dialog closes itself after these: the receiver was reset.
     bool Done() const { return outcome == FlashOutcome::Flashed || outcome == FlashOutcome::Declined; }
 };
 
-// Reads a HEX file for flashing: its text must pass CheckHexText and give a
-// non-empty image. False, with `problem` saying why, otherwise.
+// A firmware is tens of kilobytes: files above this are not read at all.
+constexpr std::size_t kMaxFirmwareFileBytes = 1024 * 1024;
+// The receiver's program memory; a firmware image cannot be larger.
+constexpr std::size_t kMaxFirmwareImageBytes = 32 * 1024;
+
+// Reads a HEX file for flashing: it must be a regular file of at most
+// kMaxFirmwareFileBytes, its text must pass CheckHexText and give a non-empty
+// image. False, with `problem` saying why, otherwise.
 bool LoadFirmwareFile(const std::string& path, FirmwareImage& image, HexFileProblem& problem);
+// An image can be a whole firmware: at least the kFirmwareChecksumLength bytes
+// the receiver sums and at most kMaxFirmwareImageBytes. False, with `problem`, otherwise.
+bool CheckFirmwareImageSize(const FirmwareImage& image, HexFileProblem& problem);
+// LoadFirmwareFile and CheckFirmwareImageSize: what a firmware update reads.
+bool LoadFirmwareForUpdate(const std::string& path, FirmwareImage& image, HexFileProblem& problem);
 
 // Sleeps the calling thread for the given number of milliseconds.
 void SleepMilliseconds(int milliseconds);
@@ -78,8 +96,11 @@ public:
     static constexpr int kPollMs = 10;
     static constexpr int kBootPolls = 500;
     static constexpr int kPingPolls = 500;
-    static constexpr int kErasePolls = 5000;
-    static constexpr int kChecksumPolls = 5000;
+    // A flash erase takes the receiver well under a second and the checksum
+    // is answered at once; the waits allow ten and five times as much.
+    static constexpr int kErasePolls = 1000;
+    static constexpr int kChecksumPolls = 500;
+    static constexpr int kWaitingEveryPolls = 10;
     static constexpr int kAttempts = 5;
     static constexpr int kSettleMs = 1000;
     static constexpr int kProgressEveryPasses = 10;
@@ -108,6 +129,7 @@ public:
 private:
     void Status(const std::string& text);
     void Poll();
+    void Settle();
     void ShowError(const std::string& text);
     bool Connected() const;
     bool ReceiverGone() const;
@@ -119,6 +141,7 @@ private:
     enum class Attempt { Flashed, Declined, Retry, Lost };
     Attempt RunAttempt(const FirmwareImage& image, FlashResult& result);
     bool Download(const FirmwareImage& image);
+    void StopDownload();
     FlashResult Lost(FlashResult result);
 
     UsbLink* m_link;

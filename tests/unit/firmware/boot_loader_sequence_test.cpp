@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -19,6 +20,14 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPath = "sim:fw";
 constexpr std::size_t kFirmwareSize = 24560;
+const char* const kDeclinedText =
+    "Your new firmware was not installed: the transfer to the receiver lost data.\n"
+    "The firmware file is good. The receiver's flash is erased, so it will start in its boot loader: "
+    "run the firmware update again to finish it.";
+const char* const kLostAfterEraseText =
+    "The receiver stopped answering during the update: its flash is incomplete, so it will start in its boot "
+    "loader.\nThe firmware file is good. Unplug the receiver, plug it in again and run the firmware update again "
+    "to finish it.";
 
 struct Recorded {
     enum Kind { Status, Progress, Message, Question } kind;
@@ -33,16 +42,20 @@ public:
     void Status(const std::string& text) override { events.push_back({Recorded::Status, text, "", -1, Icon::Error}); }
     void Progress(int percent, const std::string& message) override
     {
+        quietMs = 0;
         events.push_back({Recorded::Progress, message, "", percent, Icon::Error});
         if (onProgress)
             onProgress(percent, message);
     }
     void Message(const std::string& text, const std::string& caption, Icon icon) override
     {
+        quietMs = 0;
         events.push_back({Recorded::Message, text, caption, -1, icon});
     }
+    void Waiting() override { quietMs = 0; }
     bool Ask(const std::string& text, const std::string& caption) override
     {
+        quietMs = 0;
         events.push_back({Recorded::Question, text, caption, -1, Icon::Error});
         const bool yes = !answers.empty() && answers.front();
         if (!answers.empty())
@@ -61,6 +74,9 @@ public:
 
     std::vector<Recorded> events;
     std::vector<bool> answers;
+    // Time slept since the sequence last gave a window the chance to repaint.
+    long quietMs = 0;
+    long longestQuietMs = 0;
     std::function<void(int, const std::string&)> onProgress;
 };
 
@@ -93,6 +109,8 @@ protected:
     {
         return BootLoaderSequence(&link, recorder, [this](int ms) {
             sleptMs += ms;
+            recorder.quietMs += ms;
+            recorder.longestQuietMs = std::max(recorder.longestQuietMs, recorder.quietMs);
             if (onSleep)
                 onSleep();
             gysim::AdvanceClock(ms);
@@ -216,7 +234,7 @@ TEST_F(BootLoaderSequenceTest, ASilentReceiverEndsEachWaitAfterItsPolls)
     EXPECT_EQ(result.outcome, FlashOutcome::BootRefused);
     EXPECT_EQ(result.bootAnswer, -1);
     EXPECT_EQ(sleptMs, 500 * 10);
-    EXPECT_EQ(recorder.Of(Recorded::Message).back().text, "Error: Expecting BOOT response, got instead: -1");
+    EXPECT_EQ(recorder.Of(Recorded::Message).back().text, "Error: Expecting BOOT response, got no answer");
 }
 
 TEST_F(BootLoaderSequenceTest, AChecksumMismatchAsksAndRetriesOrGivesUp)
@@ -241,7 +259,8 @@ TEST_F(BootLoaderSequenceTest, AChecksumMismatchAsksAndRetriesOrGivesUp)
         const std::vector<Recorded> questions = recorder.Of(Recorded::Question);
         ASSERT_EQ(questions.size(), c.answers.size());
         EXPECT_EQ(questions[0].text,
-                  "Attempt 1, Checksum failed. Expected 0x1234 got 0x124, Do you want to try again?");
+                  "Attempt 1, Checksum failed. Expected 0x1234 got 0x1204, Do you want to try again?\n\n"
+                  "The firmware file passed its checks: the transfer to the receiver lost data.");
         EXPECT_EQ(questions[0].caption, "Failed");
         EXPECT_EQ(questions.back().text.substr(0, 10), "Attempt " + std::to_string(c.attemptsAsked) + ",");
 
@@ -251,8 +270,7 @@ TEST_F(BootLoaderSequenceTest, AChecksumMismatchAsksAndRetriesOrGivesUp)
         EXPECT_EQ(commands.back(), 0xA5);
         const Recorded last = recorder.Of(Recorded::Message).back();
         EXPECT_EQ(last.caption, "Failed");
-        EXPECT_EQ(last.text, "You new firmware was not installed. \n"
-                             "Please try again with a known functional version of the firmware.");
+        EXPECT_EQ(last.text, kDeclinedText);
     }
 }
 
@@ -285,7 +303,7 @@ TEST_F(BootLoaderSequenceTest, NothingIsSentWithoutAReceiverOrWithoutAUsableFile
         FlashOutcome outcome;
         std::string messageStart;
     };
-    FirmwareImage good = Image(64);
+    FirmwareImage good = Image(kFirmwareSize);
     std::string badRecord = HexTextOf(good);
     badRecord[badRecord.find('\n', badRecord.find('\n') + 1) - 1] ^= 1;
     const Case cases[] = {
@@ -298,7 +316,19 @@ TEST_F(BootLoaderSequenceTest, NothingIsSentWithoutAReceiverOrWithoutAUsableFile
         {"no 16-byte records", HexRecord(0, 0, {0, 1, 2, 3, 4, 5, 6, 7}) + HexRecord(1, 0, {}), true,
          FlashOutcome::BadFile,
          "The firmware file cannot be used:\n" + (m_dir / "firmware.hex").string() +
-             "\nit holds no 16-byte data records, so no firmware image\n\nNothing was sent to the receiver."},
+             "\nLine 1: a record of 8 data bytes, which the image reader would skip (it takes only records of 16 "
+             "data bytes)\n\nNothing was sent to the receiver."},
+        {"ten records", HexTextOf(Image(160)), true, FlashOutcome::BadFile,
+         "The firmware file cannot be used:\n" + (m_dir / "firmware.hex").string() +
+             "\nits image is 160 bytes, shorter than the 24560 bytes the receiver's checksum covers, so not a "
+             "whole firmware\n\nNothing was sent to the receiver."},
+        {"more than the receiver holds", HexTextOf(Image(32 * 1024 + 16)), true, FlashOutcome::BadFile,
+         "The firmware file cannot be used:\n" + (m_dir / "firmware.hex").string() +
+             "\nits image is 32784 bytes, more than the 32768 bytes the receiver can hold\n\nNothing was sent to "
+             "the receiver."},
+        {"a folder", "", true, FlashOutcome::BadFile,
+         "The firmware file cannot be used:\n" + m_dir.string() +
+             "\nit is not a file that can be read\n\nNothing was sent to the receiver."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -306,7 +336,8 @@ TEST_F(BootLoaderSequenceTest, NothingIsSentWithoutAReceiverOrWithoutAUsableFile
         gysim::ClearSentReports(kPath);
         if (!c.connected)
             link.Disconnect();
-        const FlashResult result = Sequence().Flash(WriteHex(c.hexText));
+        const std::string path = c.hexText.empty() ? m_dir.string() : WriteHex(c.hexText);
+        const FlashResult result = Sequence().Flash(path);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_TRUE(gysim::SentReports(kPath).empty());
         ASSERT_EQ(recorder.Of(Recorded::Message).size(), 1u);
@@ -335,9 +366,76 @@ TEST_F(BootLoaderSequenceTest, AReceiverUnpluggedMidDownloadEndsTheUpdateWithWha
     EXPECT_FALSE(link.IsConnected()) << "the main window must see that the receiver is gone";
     const Recorded last = recorder.Of(Recorded::Message).back();
     EXPECT_EQ(last.caption, "Error");
-    EXPECT_EQ(last.text, "The receiver stopped answering during the update: the firmware was not installed.\n"
-                         "Plug the receiver in and run the update again.");
+    EXPECT_EQ(last.text, kLostAfterEraseText);
     EXPECT_EQ(Count(CommandsReceived(), 0xA7), 0) << "no checksum asked of a receiver that is gone";
+}
+
+// Each fault of the receiver ends the update within a bounded time with the
+// true message, and the receiver is either updated and reset or left in its
+// boot loader with the user told how to finish. The sequence never sleeps
+// much more than 100 ms without letting a window repaint.
+TEST_F(BootLoaderSequenceTest, EachReceiverFaultEndsBoundedWithTheTrueMessageAndAKnownReceiverState)
+{
+    enum class After { Updated, InBootLoader, Unchanged };
+    struct Case {
+        const char* label;
+        unsigned faults;
+        std::vector<bool> answers;
+        FlashOutcome outcome;
+        int attempts;
+        std::string lastMessage;
+        After after;
+        long boundMs;
+    };
+    const std::string success =
+        "You new firmware was successfully downloaded\nPlease close the update window to reconnect";
+    const std::string erasesUnanswered = "The firmware was not installed: 5 attempts failed.\n"
+                                         "Unplug the receiver, plug it in again and run the update again.";
+    const Case cases[] = {
+        {"a perfect link", gysim::kNoFault, {}, FlashOutcome::Flashed, 1, success, After::Updated, 13000},
+        {"a block lost, retried", gysim::kLoseBlock, {true}, FlashOutcome::Flashed, 2, success, After::Updated, 25000},
+        {"a block lost, given up", gysim::kLoseBlock, {false}, FlashOutcome::Declined, 1, kDeclinedText,
+         After::InBootLoader, 15000},
+        {"a write failing once", gysim::kWriteFailsOnce, {}, FlashOutcome::Flashed, 1, success, After::Updated, 13000},
+        {"silent after 300 blocks", gysim::kSilentAfterBlock, {}, FlashOutcome::ReceiverLost, 1, kLostAfterEraseText,
+         After::InBootLoader, 15000},
+        {"unplugged after 300 blocks", gysim::kUnplugAfterBlock, {}, FlashOutcome::ReceiverLost, 1,
+         kLostAfterEraseText, After::InBootLoader, 5000},
+        {"a wrong checksum", gysim::kChecksumMismatch, {false}, FlashOutcome::Declined, 1, kDeclinedText,
+         After::InBootLoader, 15000},
+        {"an erase never answered", gysim::kEraseUnanswered, {}, FlashOutcome::AttemptsUsedUp, 5, erasesUnanswered,
+         After::InBootLoader, 55000},
+        {"a boot refused", gysim::kWrongBootAnswer, {}, FlashOutcome::BootRefused, 0,
+         "Error: Expecting BOOT response, got instead: 69", After::Unchanged, 6000},
+    };
+    const FirmwareImage image = Image(kFirmwareSize);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        PlugFreshReceiver();
+        gysim::SetFaults(kPath, c.faults);
+        recorder = Recorder();
+        recorder.answers = c.answers;
+        sleptMs = 0;
+        const FlashResult result = Sequence().FlashImage(image);
+
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.attempts, c.attempts);
+        ASSERT_FALSE(recorder.Of(Recorded::Message).empty());
+        EXPECT_EQ(recorder.Of(Recorded::Message).back().text, c.lastMessage);
+        EXPECT_LE(sleptMs, c.boundMs);
+        EXPECT_LE(recorder.longestQuietMs, 150);
+        EXPECT_EQ(link.GetStatusText().rfind("Downloading File", 0), std::string::npos) << link.GetStatusText();
+        EXPECT_FALSE(link.IsBusy()) << "the dialog's buttons are usable again";
+
+        gysim::AdvanceClock(gysim::kResetAbsenceMs);
+        gysim::Replug(kPath);
+        const gysim::ReceiverState state = *gysim::State(kPath);
+        EXPECT_EQ(state.bootLoader, c.after == After::InBootLoader);
+        EXPECT_EQ(state.firmwareMinor, c.after == After::Updated ? 3 : 2);
+        if (c.after == After::Updated) {
+            EXPECT_EQ(FirmwareImage(state.download.image.begin(), state.download.image.end()), image);
+        }
+    }
 }
 
 TEST_F(BootLoaderSequenceTest, AnAnswerLeftFromAnEarlierCommandIsNotTakenForTheBootAnswer)
