@@ -122,8 +122,9 @@ FlashArguments ParseFlashArguments(const std::vector<std::string>& args)
     return parsed;
 }
 
-// The flash runs unattended: a checksum mismatch is not retried (the user
-// runs the command again), and each outcome becomes one line at the end.
+// The flash runs unattended: a checksum mismatch, which means the transfer
+// lost data, is retried a bounded number of times, and each outcome becomes
+// one line at the end.
 class ProgressLine : public FlashReporter {
 public:
     explicit ProgressLine(std::ostream& err) : m_err(err) {}
@@ -144,7 +145,7 @@ public:
     }
 
     void Message(const std::string&, const std::string&, Icon) override {}
-    bool Ask(const std::string&, const std::string&) override { return false; }
+    bool Ask(const std::string&, const std::string&) override { return ++m_retries <= kChecksumRetries; }
 
     void Finish()
     {
@@ -154,7 +155,10 @@ public:
     }
 
 private:
+    static constexpr int kChecksumRetries = 2;
+
     std::ostream& m_err;
+    int m_retries = 0;
     std::string m_message;
     int m_percent = -1;
     bool m_open = false;
@@ -168,6 +172,14 @@ std::string Hex(int value, int digits)
 }
 
 const char* const kNotInstalled = "the firmware was not installed";
+const char* const kInBootLoader =
+    "the receiver's flash is incomplete, so it starts in its boot loader; the firmware file is good: "
+    "unplug the receiver, plug it in again and run the command again to finish";
+
+std::string EraseAnswerText(int answer)
+{
+    return answer < 0 ? "no answer" : "last answer " + Hex(answer, 2);
+}
 
 std::string FailureText(const FlashResult& result, const std::string& path)
 {
@@ -180,17 +192,18 @@ std::string FailureText(const FlashResult& result, const std::string& path)
                    : "the receiver answered the boot command with " + Hex(result.bootAnswer, 2) + " instead of " +
                          Hex(BootLoaderSequence::kBootAnswer, 2) + "; its firmware was not changed";
     case FlashOutcome::ReceiverLost:
-        return "the receiver stopped answering during the update; " + std::string(kNotInstalled) +
-               ": plug the receiver in and run the command again";
+        return result.flashErased
+                   ? "the receiver stopped answering during the update; " + std::string(kInBootLoader)
+                   : "the receiver stopped answering before its flash was erased; its firmware was not changed: "
+                     "unplug the receiver, plug it in again and run the command again";
     case FlashOutcome::AttemptsUsedUp:
-        return "the receiver's flash could not be erased (last answer " + std::to_string(result.eraseAnswer) +
-               ") after " + std::to_string(result.attempts) + " attempts; " + kNotInstalled +
-               ": unplug the receiver, plug it in again and run the command again";
+        return "the receiver's flash could not be erased (" + EraseAnswerText(result.eraseAnswer) + ") after " +
+               std::to_string(result.attempts) + " attempts; " + kNotInstalled +
+               "; the receiver stays in its boot loader: unplug it, plug it in again and run the command again";
     case FlashOutcome::Declined:
-        return "checksum mismatch: the image sums to " + Hex(result.expectedChecksum, 4) + ", the receiver " +
-               (result.receivedChecksum < 0 ? std::string("did not answer")
-                                            : "reports " + Hex(result.receivedChecksum, 4)) +
-               "; " + kNotInstalled + ": run the command again with a firmware file known to work";
+        return "the transfer to the receiver lost data in each of " + std::to_string(result.attempts) +
+               " attempts (the image sums to " + Hex(result.expectedChecksum, 4) + ", the receiver reports " +
+               Hex(result.receivedChecksum, 4) + "); " + kNotInstalled + "; " + kInBootLoader;
     default:
         return kNotInstalled;
     }
@@ -230,7 +243,7 @@ void FlashFirmwareFile(const std::vector<std::string>& args, std::ostream& out, 
     const FlashArguments arguments = ParseFlashArguments(args);
     FirmwareImage image;
     HexFileProblem problem;
-    if (!LoadFirmwareFile(arguments.hexPath, image, problem))
+    if (!LoadFirmwareForUpdate(arguments.hexPath, image, problem))
         throw ToolError(arguments.hexPath + (problem.line > 0 ? " line " + std::to_string(problem.line) : "") +
                         ": " + problem.reason + "; nothing was sent to the receiver");
     const std::string path = ChooseReceiver(arguments.receiver);

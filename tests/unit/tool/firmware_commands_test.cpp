@@ -32,7 +32,7 @@ protected:
     {
         m_dir = fs::temp_directory_path() / ("gy-tool-fw-" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
-        m_image = FirmwareImage(96);
+        m_image = FirmwareImage(24560);
         for (std::size_t k = 0; k < m_image.size(); ++k)
             m_image[k] = static_cast<unsigned char>(k * 5 + 1);
         std::ofstream(Path("fw.hex"), std::ios::binary) << HexTextOf(m_image);
@@ -83,6 +83,14 @@ TEST_F(FirmwareCommands, FlashInstallsTheFileAndPrintsTheNewVersion)
     EXPECT_EQ(LastLine(run.err), "100% Sending Firmware.. " + Checksum("0x%X") + "   ");
 }
 
+TEST_F(FirmwareCommands, ATransferThatLostABlockIsSentAgain)
+{
+    const ToolRun run = Tool("name=Spare,fw=1.2,newfw=1.3,faults=loseblock,faultblock=10",
+                             "firmware flash '" + Path("fw.hex") + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "firmware 1.03 installed on sim:1 (Spare)\n");
+}
+
 TEST_F(FirmwareCommands, EachFailureIsOneLineAndStatusOne)
 {
     std::ofstream(Path("bad.hex"), std::ios::binary) << [this] {
@@ -96,12 +104,23 @@ TEST_F(FirmwareCommands, EachFailureIsOneLineAndStatusOne)
         std::string arguments;
         std::string error;
     };
+    std::ofstream(Path("ten.hex"), std::ios::binary) << HexTextOf(FirmwareImage(160, 7));
     const std::string flash = "firmware flash '" + Path("fw.hex") + "'";
+    const std::string inBootLoader =
+        "the receiver's flash is incomplete, so it starts in its boot loader; the firmware file is good: "
+        "unplug the receiver, plug it in again and run the command again to finish";
     const Case cases[] = {
         {"checksum fault", "faults=checksum", flash,
-         "checksum mismatch: the image sums to " + Checksum("0x%04X") + ", the receiver reports " +
-             Checksum("0x%04X", 1) +
-             "; the firmware was not installed: run the command again with a firmware file known to work"},
+         "the transfer to the receiver lost data in each of 3 attempts (the image sums to " + Checksum("0x%04X") +
+             ", the receiver reports " + Checksum("0x%04X", 1) + "); the firmware was not installed; " +
+             inBootLoader},
+        {"unplugged mid-transfer", "faults=unplugafterblock,faultblock=10", flash,
+         "the receiver stopped answering during the update; " + inBootLoader},
+        {"a folder", "name=Stage", "firmware flash '" + m_dir.string() + "'",
+         m_dir.string() + ": it is not a file that can be read; nothing was sent to the receiver"},
+        {"ten records", "name=Stage", "firmware flash '" + Path("ten.hex") + "'",
+         Path("ten.hex") + ": its image is 160 bytes, shorter than the 24560 bytes the receiver's checksum covers, "
+                           "so not a whole firmware; nothing was sent to the receiver"},
         {"wrong boot answer", "faults=wrongboot", flash,
          "the receiver answered the boot command with 0x45 instead of 0x33; its firmware was not changed"},
         {"bad HEX", "name=Stage", "firmware flash '" + Path("bad.hex") + "'",
