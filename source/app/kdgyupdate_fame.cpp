@@ -21,6 +21,10 @@ namespace {
 
 const char* const kHexWildcard = "Hex Firmware files (*.hex)|*.hex|All  files (*.*)|*.*";
 constexpr int kTransferProgressMaximum = 100;
+constexpr int kFlashProgressMaximum = 100;
+// The flash goes on by itself after each step, so its progress dialog hides
+// itself rather than waiting with "Done." should it reach its end.
+constexpr long kFlashProgressStyle = wxPD_APP_MODAL | wxPD_AUTO_HIDE;
 constexpr long kTransferProgressStyle = wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE;
 
 long MessageIconStyle(FlashReporter::Icon icon)
@@ -73,10 +77,21 @@ public:
 
     void Status(const std::string& text) override { m_dialog.vShowStatus(text); }
 
+    // The bar stays short of its end until the sequence is over: at its end a
+    // progress dialog hides itself, and a second attempt would show nothing.
     void Progress(int percent, const std::string& message) override
     {
         if (m_progress)
-            m_progress->Update(percent, message);
+            m_progress->Update(std::min(percent, kFlashProgressMaximum - 1), message);
+    }
+
+    // The progress dialog's pulse lets the windows repaint and take clicks.
+    void Waiting() override
+    {
+        if (m_progress)
+            m_progress->Pulse("");
+        else
+            m_dialog.Update();
     }
 
     void Message(const std::string& text, const std::string& caption, Icon icon) override
@@ -308,7 +323,7 @@ void CKDGYUpdateDialog::FlashFirmware(const wxString& hexPath)
     FlashResult result;
     {
         const std::unique_ptr<ProgressDisplay> progress = Dialogs().ShowProgress(
-            "GYUsb firmware Update", "Sending BOOT Command...", 100, this, wxPD_APP_MODAL);
+            "GYUsb firmware Update", "Sending BOOT Command...", kFlashProgressMaximum, this, kFlashProgressStyle);
         Reporter reporter(*this, progress.get());
         result = BootLoaderSequence(m_link, reporter, m_sleep).Flash(std::string(hexPath.fn_str()));
     }

@@ -53,6 +53,45 @@ private:
     wxLog* m_previous;
 };
 
+// Scripted boxes, but the real wx progress dialog, with a look at it at every
+// update while the code under test waits in that update.
+class RealProgressDialogs : public ScriptedDialogs {
+public:
+    explicit RealProgressDialogs(std::function<void()> atUpdate) : m_atUpdate(std::move(atUpdate)) {}
+
+    std::unique_ptr<ProgressDisplay> ShowProgress(const wxString& title, const wxString& message, int maximum,
+                                                  wxWindow* parent, long style) override
+    {
+        return std::make_unique<Watched>(m_real->ShowProgress(title, message, maximum, parent, style), m_atUpdate);
+    }
+
+private:
+    class Watched : public ProgressDisplay {
+    public:
+        Watched(std::unique_ptr<ProgressDisplay> real, std::function<void()> atUpdate)
+            : m_real(std::move(real)), m_atUpdate(std::move(atUpdate))
+        {
+        }
+        bool Update(int value, const wxString& message) override
+        {
+            m_atUpdate();
+            return m_real->Update(value, message);
+        }
+        bool Pulse(const wxString& message) override
+        {
+            m_atUpdate();
+            return m_real->Pulse(message);
+        }
+
+    private:
+        std::unique_ptr<ProgressDisplay> m_real;
+        std::function<void()> m_atUpdate;
+    };
+
+    std::unique_ptr<UserDialogs> m_real = MakeWxDialogs();
+    std::function<void()> m_atUpdate;
+};
+
 class UpdateDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -232,19 +271,26 @@ TEST_F(UpdateDialogTest, SelectedFileIsFlashedWithProgressAndTheDialogClosesItse
     EXPECT_EQ(records[2].kind, ScriptedDialogs::Kind::Progress);
     EXPECT_EQ(records[2].caption, "GYUsb firmware Update");
     EXPECT_EQ(records[2].text, "Sending BOOT Command...");
-    EXPECT_EQ(records[2].style, wxPD_APP_MODAL);
+    EXPECT_EQ(records[2].style, wxPD_APP_MODAL | wxPD_AUTO_HIDE);
     EXPECT_EQ(records[2].parent, m_dialog);
     EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
     ASSERT_NE(Box("Success"), nullptr);
     EXPECT_EQ(Box("Success")->style, wxOK | wxICON_EXCLAMATION);
     EXPECT_EQ(Box("Success")->parent, m_dialog);
 
-    const auto& steps = m_dialogs->ProgressSteps();
+    std::vector<ScriptedDialogs::ProgressStep> steps;
+    int pulses = 0;
+    for (const ScriptedDialogs::ProgressStep& step : m_dialogs->ProgressSteps())
+        if (step.value == ScriptedDialogs::kPulse)
+            ++pulses;
+        else
+            steps.push_back(step);
+    EXPECT_GT(pulses, 10) << "the waits for the erase and the checksum pulse the bar";
     ASSERT_GE(steps.size(), 3u);
     EXPECT_EQ(steps[0].value, 30);
     EXPECT_EQ(steps[1].value, 60);
     EXPECT_EQ(steps[2].value, 0);
-    EXPECT_EQ(steps.back().value, 100);
+    EXPECT_EQ(steps.back().value, 99) << "the bar stays short of its end while the sequence goes on";
     EXPECT_TRUE(statusDuringDownload.StartsWith("USB Status: Downloading File: ")) << statusDuringDownload;
     EXPECT_FALSE(buttonsEnabledDuringDownload);
     EXPECT_EQ(CommandsReceived().back(), 0xA5);
@@ -325,6 +371,129 @@ TEST_F(UpdateDialogTest, WithoutALinkNothingIsSentAndTheUserIsTold)
     ASSERT_NE(Box("Error"), nullptr);
     EXPECT_TRUE(Box("Error")->text.StartsWith("No receiver is connected: the firmware was not installed."));
     EXPECT_TRUE(gysim::SentReports(kReceiver).empty());
+}
+
+// The automatic flash with the real wx progress dialog, for each fault of the
+// receiver: it runs through to its last box by itself, the event loop runs at
+// least every ~100 ms of the receiver's time, and a dialog left open is
+// usable at once.
+TEST_F(UpdateDialogTest, TheRealProgressDialogRunsEachFaultThroughToItsEndAndStaysResponsive)
+{
+    struct Case {
+        const char* label;
+        unsigned faults;
+        int answer; // to the first box, when it is the retry question
+        wxString lastCaption;
+        wxString lastTextStart;
+        bool closesItself;
+    };
+    const Case cases[] = {
+        {"a perfect link", gysim::kNoFault, 0, "Success", "You new firmware was successfully downloaded", true},
+        {"a block lost, retried", gysim::kLoseBlock, wxYES, "Success", "You new firmware was successfully", true},
+        {"a wrong checksum, given up", gysim::kChecksumMismatch, wxNO, "Failed",
+         "Your new firmware was not installed: the transfer to the receiver lost data.", true},
+        {"silent after 300 blocks", gysim::kSilentAfterBlock, 0, "Error",
+         "The receiver stopped answering during the update: its flash is incomplete", false},
+        {"unplugged after 300 blocks", gysim::kUnplugAfterBlock, 0, "Error",
+         "The receiver stopped answering during the update: its flash is incomplete", false},
+        {"an erase never answered", gysim::kEraseUnanswered, 0, "Error",
+         "The firmware was not installed: 5 attempts failed.", false},
+    };
+    WriteFile("fw.hex", HexTextOf(Image()));
+    WriteFile("gylatest_version.txt", "1 2 10 fw.hex\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        m_link.CloseNow();
+        gysim::Reset();
+        gysim::UseManualClock();
+        ASSERT_TRUE(gysim::AddReceiver(ReceiverWithFirmware(kReceiver, 2, 9, 2, 10)));
+        gysim::SetFaults(kReceiver, c.faults);
+        ASSERT_TRUE(m_link.Connect(kReceiver));
+        if (m_dialog)
+            m_dialog->Destroy();
+        Open(&m_link);
+
+        // Receiver time since a timer last ran: each wait takes a tenth of its
+        // time for real as well, so the 5 ms timer fires whenever the event
+        // loop runs.
+        long receiverMs = 0;
+        long handledAtMs = 0;
+        long longestWithoutLoopMs = 0;
+        m_dialog->SetPollSleep([&](int ms) {
+            gysim::AdvanceClock(ms);
+            wxMilliSleep(std::max(1, ms / 10));
+            receiverMs += ms;
+            longestWithoutLoopMs = std::max(longestWithoutLoopMs, receiverMs - handledAtMs);
+        });
+        wxTimer probe;
+        probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { handledAtMs = receiverMs; });
+        probe.Start(5);
+        int updates = 0;
+        auto dialogs = std::make_unique<RealProgressDialogs>([&] {
+            if (++updates == 40 && c.faults == gysim::kNoFault)
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (auto* progress = dynamic_cast<wxProgressDialog*>(window))
+                        SaveScreenshot(progress, "firmware-flash-progress.png");
+        });
+        RealProgressDialogs& recorded = *dialogs;
+        if (c.answer)
+            recorded.AnswerMessage(c.answer);
+        auto scripted = InstallDialogs(std::move(dialogs));
+
+        // A progress dialog left waiting at "Done." is ended and counted as a stall.
+        bool stalled = false;
+        wxTimer stallGuard;
+        stallGuard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* progress = dynamic_cast<wxProgressDialog*>(window); progress && progress->IsModal()) {
+                    stalled = true;
+                    progress->EndModal(wxID_CANCEL);
+                }
+        });
+        stallGuard.StartOnce(20000);
+
+        // Once the last box is shown the dialog gets two ticks of its status
+        // timer, is looked at and ended, unless it closed itself.
+        bool closedItself = true;
+        bool buttonsEnabled = false;
+        wxString status;
+        int ticksAfterLastBox = 0;
+        wxTimer watcher;
+        watcher.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            const auto& records = recorded.Records();
+            const bool lastBoxShown = !records.empty() && records.back().caption == c.lastCaption &&
+                                      records.back().text.StartsWith(c.lastTextStart);
+            if (!m_dialog->IsModal() || !lastBoxShown || ++ticksAfterLastBox < 3)
+                return;
+            watcher.Stop();
+            closedItself = false;
+            status = TextOf(CKDGYUpdateDialog::ID_STATUS_LINE);
+            buttonsEnabled = m_dialog->FindWindow(CKDGYUpdateDialog::ID_CHECK_WEB)->IsEnabled() &&
+                             m_dialog->FindWindow(CKDGYUpdateDialog::ID_SELECT_AND_UPDATE)->IsEnabled();
+            m_dialog->EndModal(wxID_OK);
+        });
+        watcher.Start(CKDGYUpdateDialog::kStatusTimerMs);
+        m_dialog->SetAutoStart(1);
+        m_dialog->ShowModal();
+        watcher.Stop();
+        stallGuard.Stop();
+        probe.Stop();
+        const auto keptUntilLookedAt = InstallDialogs(std::move(scripted));
+
+        EXPECT_FALSE(stalled) << "the progress dialog waited for the user";
+        EXPECT_EQ(closedItself, c.closesItself);
+        EXPECT_LE(longestWithoutLoopMs, 300);
+        const ScriptedDialogs::Record last = recorded.Records().empty() ? ScriptedDialogs::Record{}
+                                                                         : recorded.Records().back();
+        EXPECT_EQ(last.caption, c.lastCaption);
+        EXPECT_TRUE(last.text.StartsWith(c.lastTextStart)) << last.text;
+        if (!c.closesItself) {
+            EXPECT_TRUE(buttonsEnabled) << "the user can try again at once";
+            EXPECT_FALSE(status.Contains("Downloading File")) << status;
+        }
+        for (wxWindow* window : wxTopLevelWindows)
+            EXPECT_EQ(dynamic_cast<wxProgressDialog*>(window), nullptr) << "no progress dialog is left";
+    }
 }
 
 // The web check behind "Check Web for Latest Firmware", against a web server
@@ -484,45 +653,6 @@ TEST_F(WebCheckDialogTest, CancellingTheFirmwareTransferLeavesTheOldFilesByteFor
     EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
     EXPECT_NE(m_link.GetDownloadState(), DownloadState::Running);
 }
-
-// Scripted boxes, but the real wx progress dialog, with a look at it at every
-// update while the code under test waits in that update.
-class RealProgressDialogs : public ScriptedDialogs {
-public:
-    explicit RealProgressDialogs(std::function<void()> atUpdate) : m_atUpdate(std::move(atUpdate)) {}
-
-    std::unique_ptr<ProgressDisplay> ShowProgress(const wxString& title, const wxString& message, int maximum,
-                                                  wxWindow* parent, long style) override
-    {
-        return std::make_unique<Watched>(m_real->ShowProgress(title, message, maximum, parent, style), m_atUpdate);
-    }
-
-private:
-    class Watched : public ProgressDisplay {
-    public:
-        Watched(std::unique_ptr<ProgressDisplay> real, std::function<void()> atUpdate)
-            : m_real(std::move(real)), m_atUpdate(std::move(atUpdate))
-        {
-        }
-        bool Update(int value, const wxString& message) override
-        {
-            m_atUpdate();
-            return m_real->Update(value, message);
-        }
-        bool Pulse(const wxString& message) override
-        {
-            m_atUpdate();
-            return m_real->Pulse(message);
-        }
-
-    private:
-        std::unique_ptr<ProgressDisplay> m_real;
-        std::function<void()> m_atUpdate;
-    };
-
-    std::unique_ptr<UserDialogs> m_real = MakeWxDialogs();
-    std::function<void()> m_atUpdate;
-};
 
 TEST_F(WebCheckDialogTest, TheRealProgressDialogsCancelStopsTheTransferAndAsksNothing)
 {
