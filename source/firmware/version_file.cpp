@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::size_t kVersionFileReadLimit = 100;
 constexpr const char* kDelimiters = " \t\r\n";
 constexpr std::size_t kTokenCount = 4;
 
@@ -65,6 +64,11 @@ bool ReadLocalVersionFile(const std::string& path, FirmwareVersionInfo& info)
         return false;
     info = *parsed;
     return true;
+}
+
+std::optional<FirmwareVersionInfo> ParseAsLocalVersionFile(const std::string& text)
+{
+    return ParseVersionText(text.substr(0, kVersionFileReadLimit));
 }
 
 std::string FirmwareVersionText(int major, int minor)

@@ -6,6 +6,7 @@
 // is refused with false (or an empty optional), and the outputs are zeroed.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -29,10 +30,15 @@ struct FirmwareVersionInfo
 // held at the limits of int rather than overflowing.
 std::optional<FirmwareVersionInfo> ParseVersionText(const std::string& text);
 
-// Reads at most the first 100 bytes of the file at `path` and parses them.
+constexpr std::size_t kVersionFileReadLimit = 100;
+
+// Reads at most the first kVersionFileReadLimit bytes of the file at `path` and parses them.
 // False, with `info` zeroed and its name empty, when the file cannot be opened
 // or holds fewer than four tokens.
 bool ReadLocalVersionFile(const std::string& path, FirmwareVersionInfo& info);
+
+// What ReadLocalVersionFile would read back from a file holding `text`.
+std::optional<FirmwareVersionInfo> ParseAsLocalVersionFile(const std::string& text);
 
 // "major.minor" as the editor shows a firmware version: the minor with two digits.
 std::string FirmwareVersionText(int major, int minor);

@@ -78,6 +78,13 @@ WebCheckOutcome WebCheck::Run()
         return ServerFileUnusable(fetchLine +
                                   "\nThe server's version file names a file outside the firmware folder: " +
                                   server->hexFileName);
+    // Checked before anything is downloaded: a version file whose local copy
+    // cannot be read back would have every later check fetch the same firmware.
+    if (!(ParseAsLocalVersionFile(text) == server))
+        return ServerFileUnusable(fetchLine + "\nThe server's version file is longer than the " +
+                                  std::to_string(kVersionFileReadLimit) +
+                                  " bytes read back from its local copy, which then could not name its firmware: " +
+                                  server->hexFileName);
     m_reporter.Log(fetchLine);
     m_reporter.Log(VersionLine("Remote", *server));
 

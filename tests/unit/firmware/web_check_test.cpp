@@ -217,6 +217,7 @@ TEST_F(WebCheckTest, AnUnusableServerVersionFileShowsTheErrorBoxAndWritesNothing
     const std::string fetched = "Fetched over http: " + url + "\n";
     const std::string outsideFolder = "The server's version file names a file outside the firmware folder: ";
     const std::string notVersion = "The server's version file does not hold three numbers and a file name";
+    const std::string longName = std::string(95, 'g') + ".hex";
     const struct {
         const char* label;
         std::optional<std::string> server;  // nothing: not on the server (404)
@@ -227,13 +228,16 @@ TEST_F(WebCheckTest, AnUnusableServerVersionFileShowsTheErrorBoxAndWritesNothing
         {"a name in the parent folder", "1 2 7 ../x.hex\n", fetched + outsideFolder + "../x.hex"},
         {"an absolute name", "1 2 7 " + outside + "\n", fetched + outsideFolder + outside},
         {"missing", std::nullopt, "Could not fetch " + url + " over http: the server answered with status 404"},
+        {"a name longer than the local copy is read", "1 2 7 " + longName + "\n",
+         fetched + "The server's version file is longer than the 100 bytes read back from its local copy, "
+                   "which then could not name its firmware: " + longName},
     };
     const auto before = Files();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         m_server.Serve("/gy/gylatest_version.txt", c.server ? BodyRoute(*c.server) : BodyRoute("Not Found", Behaviour::Answer, 404));
         // Were the name used, the firmware would be there to fetch.
-        for (const char* name : {"../x.hex", outside.c_str()})
+        for (const char* name : {"../x.hex", outside.c_str(), longName.c_str()})
             ServeFile(name, BodyRoute(HexTextOf(TestImage(2))));
         m_reporter = RecordingReporter();
         m_reporter.answerYes = true;
