@@ -122,12 +122,22 @@ public:
 
     bool IsOpen() const { return m_file != nullptr; }
 
+    // An endless or huge answer stops at the cap instead of filling the disk.
     bool Write(const char* data, std::size_t size) override
     {
+        m_tooLarge = m_written + size > kMaxDownloadFileBytes;
+        if (m_tooLarge)
+            return false;
+        m_written += size;
         return std::fwrite(data, 1, size, m_file) == size;
     }
-    WebError RefusalError() const override { return WebError::LocalFile; }
-    std::string RefusalMessage() const override { return "cannot write " + m_path; }
+    WebError RefusalError() const override { return m_tooLarge ? WebError::TooLarge : WebError::LocalFile; }
+    std::string RefusalMessage() const override
+    {
+        return m_tooLarge ? "the file is larger than " + std::to_string(kMaxDownloadFileBytes / 1024) +
+                                " KiB, far more than a firmware"
+                          : "cannot write " + m_path;
+    }
 
     const std::string& Path() const { return m_path; }
 
@@ -152,6 +162,8 @@ private:
     std::string m_target;
     std::string m_path;
     std::FILE* m_file = nullptr;
+    std::size_t m_written = 0;
+    bool m_tooLarge = false;
 };
 
 struct BodyState {

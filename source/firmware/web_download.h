@@ -33,6 +33,8 @@ constexpr std::chrono::milliseconds kStallTimeout{30000};
 // The server's version file is read into memory; a real one is a line of a few
 // dozen bytes, so anything beyond this is not a version file.
 constexpr std::size_t kMaxVersionFileBytes = 64 * 1024;
+// A firmware file is tens of kilobytes; a download to a file stops here.
+constexpr std::size_t kMaxDownloadFileBytes = 1024 * 1024;
 
 class TransferProgress {
 public:

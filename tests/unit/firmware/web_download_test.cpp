@@ -130,6 +130,7 @@ TEST_F(WebDownloadTest, AFailedDownloadLeavesTheOldFileByteForByteAndNoTemporary
     m_server.Serve("/dropped.hex", BodyRoute(firmware, Behaviour::DropHalfway));
     m_server.Serve("/stalled.hex", BodyRoute(firmware, Behaviour::StallHalfway));
     m_server.Serve("/error.hex", BodyRoute("<html>Internal error</html>", Behaviour::Answer, 500));
+    m_server.Serve("/too-large.hex", BodyRoute(std::string(kMaxDownloadFileBytes + 1, ':')));
     m_server.Serve("/redirect-to-missing.hex", Redirect(m_server.Url("/nowhere.hex")));
     m_server.Serve("/redirect-to-nowhere.hex", BodyRoute("moved", Behaviour::Answer, 302));
     std::string closedPort;
@@ -147,6 +148,7 @@ TEST_F(WebDownloadTest, AFailedDownloadLeavesTheOldFileByteForByteAndNoTemporary
         {m_server.Url("/redirect-to-nowhere.hex"), WebError::HttpStatus},
         {m_server.Url("/dropped.hex"), WebError::Transfer},
         {m_server.Url("/stalled.hex"), WebError::Stalled},
+        {m_server.Url("/too-large.hex"), WebError::TooLarge},
         {closedPort, WebError::Connect},
         {"ftp://127.0.0.1/gyusb_fw.hex", WebError::BadUrl},
         {"file:///etc/hostname", WebError::BadUrl},
