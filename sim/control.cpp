@@ -57,6 +57,15 @@ bool SetFirmwareVersion(const std::string& path, int major, int minor) {
   return WithReceiver(path, [&](SimReceiver& r, std::int64_t) { r.SetFirmwareVersion(major, minor); });
 }
 
+bool SendUnprompted(const std::string& path, const Report& report) {
+  return Controlled([&](Simulator& sim) {
+    SimReceiver* r = sim.Find(path);
+    if (r == nullptr) return false;
+    sim.Say(*r, report);
+    return true;
+  });
+}
+
 bool SetChecksumAnswer(const std::string& path, int sum) {
   if (sum < -1 || sum > 0xFFFF) return false;
   return WithReceiver(path, [&](SimReceiver& r, std::int64_t) { r.SetChecksumAnswer(sum); });

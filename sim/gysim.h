@@ -227,6 +227,10 @@ bool SetFirmwareVersion(const std::string& path, int major, int minor);
 bool SetChecksumAnswer(const std::string& path, int sum);
 // Reports per second of each monitor stream; false outside (0, kMaxMonitorRate].
 bool SetMonitorRate(const std::string& path, double reportsPerSecond);
+// The receiver says `report` now, to every open handle, whatever its state:
+// floods and garbage for tests. Shorter reports are zero-filled, longer ones
+// cut to kReportLength. A full handle buffer loses it as for any report.
+bool SendUnprompted(const std::string& path, const Report& report);
 
 // Every report written to the receiver, as hid_write got it (byte 0 is the
 // report id), oldest first; at most the last kSentLogLimit.

@@ -127,6 +127,12 @@ void Simulator::Deliver(SimReceiver& receiver, const std::vector<Emitted>& repor
   if (delivered) inputArrived_.notify_all();
 }
 
+void Simulator::Say(SimReceiver& receiver, const Report& report) {
+  Report bytes = report;
+  bytes.resize(kReportLength, 0);
+  Deliver(receiver, {Emitted{NowUs(), bytes}});
+}
+
 void Simulator::CountSkipped(SimReceiver& receiver, std::uint64_t skipped) {
   for (const hid_device_* h : handles_)
     if (h->receiverId == receiver.Id() && h->session == receiver.Session()) receiver.CountDropped(skipped);

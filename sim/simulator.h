@@ -56,6 +56,8 @@ class Simulator {
   SimReceiver* Behind(const hid_device_* handle);
   // False when the receiver refused the write (a fault).
   bool Write(SimReceiver& receiver, const std::uint8_t* data, std::size_t length);
+  // Hands `report` to the receiver's open handles now.
+  void Say(SimReceiver& receiver, const Report& report);
 
  private:
   Simulator();

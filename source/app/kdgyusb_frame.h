@@ -15,6 +15,7 @@
 
 #include "preset.h"
 #include "receiver_entry.h"
+#include "receiver_notices.h"
 #include "theme_registry.h"
 #include "user_folders.h"
 #include "user_dialogs.h"
@@ -31,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -208,6 +210,7 @@ private:
     void vOnModuleChanged(wxCommandEvent& event);
     bool bModuleForm(int kind, int index, DataVector& form) const;
     bool bSendModule(int kind, int index);
+    void vRetryUnsentModules();
     void vCalibrate(int index);
     void vOnSoloEvent(wxCommandEvent& event);
     void vUnSolo();
@@ -227,7 +230,9 @@ private:
     void vOnMonitorReport(const MonitorReport& monitor);
     void vOnModuleReport(const ModuleReport& module);
     void vQueueNotice(int code);
+    void vPostNoticeEvent(int code);
     void vOnNotice(wxCommandEvent& event);
+    void vShowNotice(int code);
 
     void vToggleConnection();
     void vToggleMonitor();
@@ -324,6 +329,9 @@ private:
     bool m_eraseDialogUpdating = false;
     // The message about a receiver this user may not open is shown once a run.
     bool m_accessRefusedShown = false;
+    ReceiverNotices m_notices;
+    // Modules (kind, index) the link's full out-queue refused, sent again at the next tick.
+    std::set<std::pair<int, int>> m_unsentModules;
 
     wxDECLARE_EVENT_TABLE();
 };

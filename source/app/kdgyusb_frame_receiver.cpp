@@ -113,6 +113,7 @@ void KDGYUSB_frame::vLog(const wxString& text)
 void KDGYUSB_frame::vOnTick(wxTimerEvent&)
 {
     m_debugDialog->vShowTraffic();
+    vRetryUnsentModules();
     if (Link().IsConnected())
         vTickConnected();
     else
@@ -347,16 +348,36 @@ void KDGYUSB_frame::vOnModuleReport(const ModuleReport& module)
     }
 }
 
+// However many reports ask for a notice, at most one event per kind waits,
+// so a flood of reports neither fills the event queue nor stacks boxes.
 void KDGYUSB_frame::vQueueNotice(int code)
+{
+    if (m_notices.Raise(code))
+        vPostNoticeEvent(code);
+}
+
+void KDGYUSB_frame::vPostNoticeEvent(int code)
 {
     auto* notice = new wxCommandEvent(EVT_MAIN_NOTICE, GetId());
     notice->SetInt(code);
     wxQueueEvent(this, notice);
 }
 
+// The box's own loop handles the events queued meanwhile; those notices wait
+// for this box to close and are queued again then.
 void KDGYUSB_frame::vOnNotice(wxCommandEvent& event)
 {
-    switch (event.GetInt()) {
+    const int code = event.GetInt();
+    if (!m_notices.BeginShow(code))
+        return;
+    vShowNotice(code);
+    for (int waiting : m_notices.Shown())
+        vPostNoticeEvent(waiting);
+}
+
+void KDGYUSB_frame::vShowNotice(int code)
+{
+    switch (code) {
     case kNoticeRenameRefused:
         Dialogs().ShowMessage("Please turn the Gyrot ring off first before renaming the USB Receiver.",
                               "Error", wxOK | wxICON_ERROR, this);
