@@ -10,6 +10,8 @@
 
 #include <wx/toolbar.h>
 
+#include <algorithm>
+
 namespace {
 
 // What the editor shows: a preset with fewer records is padded with defaults,
@@ -17,6 +19,14 @@ namespace {
 constexpr std::size_t kShownAxes = 3;
 constexpr std::size_t kShownProcesses = 6;
 constexpr std::size_t kShownMidis = 10;
+
+// The receiver holds these many modules; records beyond them stay in the
+// preset but are never sent, as the receiver would refuse them anyway.
+bool ReceiverHasModule(int kind, int index)
+{
+    const auto position = static_cast<std::size_t>(index);
+    return index >= 0 && position < (kind == kModuleProcess ? kShownProcesses : kShownMidis);
+}
 
 } // namespace
 
@@ -66,12 +76,20 @@ bool KDGYUSB_frame::bModuleForm(int kind, int index, DataVector& form) const
     return midi != nullptr;
 }
 
-// Sends one module of the preset when a receiver is connected and the preset
-// has the module; true when the link took it.
+// Sends one module of the preset when a receiver is connected and has the
+// module; true when the link took it. A send the full out-queue refused is
+// tried again at the next tick rather than lost.
 bool KDGYUSB_frame::bSendModule(int kind, int index)
 {
     DataVector form;
-    return Link().IsConnected() && bModuleForm(kind, index, form) && Link().SendModule(kind, index, form);
+    if (!Link().IsConnected() || !ReceiverHasModule(kind, index) || !bModuleForm(kind, index, form))
+        return false;
+    if (Link().SendModule(kind, index, form)) {
+        m_unsentModules.erase({kind, index});
+        return true;
+    }
+    m_unsentModules.insert({kind, index});
+    return false;
 }
 
 // Sends one module of the preset with a log line that ends in whether the
@@ -81,7 +99,7 @@ void KDGYUSB_frame::vSendModuleLogged(int kind, int index, const wxString& logFo
     DataVector form;
     bModuleForm(kind, index, form);
     wxString line = wxString::Format(logFormat, index, static_cast<int>(form.size()));
-    line += Link().SendModule(kind, index, form) ? "OK\n" : "FAILED\n";
+    line += bSendModule(kind, index) ? "OK\n" : "FAILED\n";
     vLog(line);
 }
 
@@ -91,10 +109,27 @@ void KDGYUSB_frame::vSendAllModules()
     if (!Link().IsConnected())
         return;
     vLog("Sending update for ALL modules\n");
-    for (std::size_t i = 0; i < m_preset.GetProcessCount(); ++i)
+    const std::size_t processes = std::min(m_preset.GetProcessCount(), kShownProcesses);
+    for (std::size_t i = 0; i < processes; ++i)
         vSendModuleLogged(kModuleProcess, static_cast<int>(i), "Process Send from Module %d (%d bytes)...");
-    for (std::size_t i = 0; i < m_preset.GetMidiCount(); ++i)
+    const std::size_t midis = std::min(m_preset.GetMidiCount(), kShownMidis);
+    for (std::size_t i = 0; i < midis; ++i)
         vSendModuleLogged(kModuleMidi, static_cast<int>(i), " Midi Send from Module %d (%d bytes)...");
+}
+
+// The modules the out-queue refused go again, with what they hold now; a
+// receiver that went away takes none of them, and the next connection is
+// offered the whole preset anyway.
+void KDGYUSB_frame::vRetryUnsentModules()
+{
+    if (!Link().IsConnected()) {
+        m_unsentModules.clear();
+        return;
+    }
+    const std::set<std::pair<int, int>> unsent = m_unsentModules;
+    for (const auto& [kind, index] : unsent)
+        if (bSendModule(kind, index))
+            vLog(wxString::Format(" Module %d of kind %d sent again\n", index, kind));
 }
 
 // The panels hold pointers into the preset's lists, so they are bound again
@@ -130,6 +165,8 @@ void KDGYUSB_frame::vSendMidiModules(const std::vector<MidiModuleSend>& sends)
     if (!Link().IsConnected())
         return;
     for (const MidiModuleSend& send : sends) {
+        if (!ReceiverHasModule(kModuleMidi, send.index))
+            continue;
         bSendModule(kModuleMidi, send.index);
         vLog(send.logLine);
     }
