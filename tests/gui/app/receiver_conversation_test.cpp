@@ -6,6 +6,7 @@
 #include "KDGYInfo_Control.h"
 #include "frame_children.h"
 #include "gysim.h"
+#include "modal_run.h"
 #include "kdgymidi_panel.h"
 #include "kdgyprocess_panel.h"
 #include "kdgyusb_frame.h"
@@ -29,7 +30,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <functional>
+#include <map>
+#include <unistd.h>
 
 class KDGYUSBFrameTestAccess {
 public:
@@ -892,5 +898,264 @@ TEST_F(ConversationTest, MuteSendsEveryModuleDisabledAndEndsASoloFirst)
     EXPECT_EQ(preset.IsModified(), 0);
 }
 
-} // namespace
+// Message boxes through the installed dialogs, counting how many are open at
+// once; `insideBox` runs while one is open, as the box's own event loop would
+// run timers and queued events.
+class NestingCounter : public UserDialogs {
+public:
+    NestingCounter(UserDialogs& boxes, std::function<void()> insideBox)
+        : m_boxes(boxes), m_insideBox(std::move(insideBox))
+    {
+    }
 
+    int ShowMessage(const wxString& text, const wxString& caption, long style, wxWindow* parent) override
+    {
+        ++m_open;
+        ++m_shown[caption];
+        m_mostOpen = std::max(m_mostOpen, m_open);
+        // Before the fault was mended every box opened the next inside
+        // itself; a few levels show it without waiting for the stack to end.
+        if (m_open <= 3 && m_insideBox)
+            m_insideBox();
+        const int answer = m_boxes.ShowMessage(text, caption, style, parent);
+        --m_open;
+        return answer;
+    }
+    std::optional<wxString> AskText(const wxString& message, const wxString& caption, const wxString& value,
+                                    wxWindow* parent) override
+    {
+        return m_boxes.AskText(message, caption, value, parent);
+    }
+    int AskChoice(const wxString& message, const wxString& caption, const wxArrayString& choices, long style,
+                  wxWindow* parent) override
+    {
+        return m_boxes.AskChoice(message, caption, choices, style, parent);
+    }
+    std::optional<wxString> AskFilePath(const FileDialogRequest& request) override
+    {
+        return m_boxes.AskFilePath(request);
+    }
+    std::unique_ptr<ProgressDisplay> ShowProgress(const wxString& title, const wxString& message, int maximum,
+                                                  wxWindow* parent, long style) override
+    {
+        return m_boxes.ShowProgress(title, message, maximum, parent, style);
+    }
+
+    int MostOpenAtOnce() const { return m_mostOpen; }
+    int Shown(const wxString& caption) const
+    {
+        const auto found = m_shown.find(caption);
+        return found == m_shown.end() ? 0 : found->second;
+    }
+
+private:
+    UserDialogs& m_boxes;
+    std::function<void()> m_insideBox;
+    int m_open = 0;
+    int m_mostOpen = 0;
+    std::map<wxString, int> m_shown;
+};
+
+// The receiver says "rename refused" and "burn done" `times` times each.
+void FloodNotices(int times)
+{
+    for (int k = 0; k < times; ++k) {
+        gysim::SendUnprompted(kPath, {0x10, 1, 2, 3});
+        gysim::SendUnprompted(kPath, {0x48, 1, 2, 3});
+    }
+}
+
+long ResidentKilobytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST_F(ConversationTest, ANoticeFloodShowsOneBoxPerKindAtATimeAndLeavesNothingQueued)
+{
+    OpenConnected();
+    // The reports keep coming while a box is open, for the first boxes.
+    int boxesLeftToFlood = 200;
+    auto insideBox = [this, &boxesLeftToFlood] {
+        if (--boxesLeftToFlood < 0)
+            return;
+        FloodNotices(10);
+        Poll();
+        wxTheApp->ProcessPendingEvents();
+    };
+    auto counting = std::make_unique<NestingCounter>(*m_dialogs, insideBox);
+    NestingCounter& boxes = *counting;
+    auto scripted = InstallDialogs(std::move(counting));
+
+    const long residentBefore = ResidentKilobytes();
+    for (int round = 0; round < 300; ++round) {
+        FloodNotices(10);
+        Poll();
+        wxTheApp->ProcessPendingEvents();
+    }
+    const long residentAfter = ResidentKilobytes();
+    const int errorsDuringFlood = boxes.Shown("Error");
+    const int successesDuringFlood = boxes.Shown("Success");
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessPendingEvents();
+    const auto counted = InstallDialogs(std::move(scripted));
+
+    EXPECT_EQ(boxes.MostOpenAtOnce(), 1) << "no box opens inside another";
+    EXPECT_GE(errorsDuringFlood, 1);
+    EXPECT_GE(successesDuringFlood, 1);
+    EXPECT_LE(errorsDuringFlood, 300 * 2) << "6,000 reports of each kind come to a box each at most twice a round";
+    EXPECT_LE(boxes.Shown("Error") + boxes.Shown("Success") - errorsDuringFlood - successesDuringFlood, 2)
+        << "once the flood is over, nothing piled up waits";
+    EXPECT_LT(residentAfter - residentBefore, 16 * 1024) << "kB";
+    std::printf("notice flood: %d error and %d success boxes for 6000 reports each, resident %+ld kB\n",
+                errorsDuringFlood, successesDuringFlood, residentAfter - residentBefore);
+}
+
+// The GTK message box behind wxMessageBox is no wx window; the test closes it
+// through GTK itself, looked up at run time in the toolkit already loaded.
+class GtkMessageBoxes {
+public:
+    GtkMessageBoxes()
+        : m_listToplevels(reinterpret_cast<ListFn>(dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"))),
+          m_freeList(reinterpret_cast<FreeFn>(dlsym(RTLD_DEFAULT, "g_list_free"))),
+          m_isVisible(reinterpret_cast<VisibleFn>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"))),
+          m_title(reinterpret_cast<TitleFn>(dlsym(RTLD_DEFAULT, "gtk_window_get_title"))),
+          m_respond(reinterpret_cast<RespondFn>(dlsym(RTLD_DEFAULT, "gtk_dialog_response")))
+    {
+    }
+
+    bool Usable() const { return m_listToplevels && m_freeList && m_isVisible && m_title && m_respond; }
+
+    // Answers OK in every visible window with one of these titles.
+    int CloseAll(const std::vector<std::string>& titles) const
+    {
+        int closed = 0;
+        List* all = m_listToplevels();
+        for (List* item = all; item; item = item->next) {
+            const char* title = m_title(item->data);
+            if (!m_isVisible(item->data) || !title
+                || std::find(titles.begin(), titles.end(), title) == titles.end())
+                continue;
+            m_respond(item->data, kResponseOk);
+            ++closed;
+        }
+        m_freeList(all);
+        return closed;
+    }
+
+private:
+    struct List {
+        void* data;
+        List* next;
+        List* previous;
+    };
+    static constexpr int kResponseOk = -5;
+    using ListFn = List* (*)();
+    using FreeFn = void (*)(List*);
+    using VisibleFn = int (*)(void*);
+    using TitleFn = const char* (*)(void*);
+    using RespondFn = void (*)(void*, int);
+    ListFn m_listToplevels;
+    FreeFn m_freeList;
+    VisibleFn m_isVisible;
+    TitleFn m_title;
+    RespondFn m_respond;
+};
+
+TEST_F(ConversationTest, TheRealMessageBoxesStayOneAtATimeUnderAFlood)
+{
+    const GtkMessageBoxes gtk;
+    if (!gtk.Usable())
+        GTEST_SKIP() << "wx is not built on GTK here";
+    OpenConnected();
+    std::unique_ptr<UserDialogs> real = MakeWxDialogs();
+    auto counting = std::make_unique<NestingCounter>(*real, nullptr);
+    NestingCounter& boxes = *counting;
+    auto scripted = InstallDialogs(std::move(counting));
+
+    // Inside the open box only its own loop runs: the flood comes from a
+    // timer until six boxes were shown, and another timer presses OK.
+    int shownAtFloodEnd = -1;
+    wxTimer flood;
+    flood.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const int shown = boxes.Shown("Error") + boxes.Shown("Success");
+        if (shown < 6) {
+            FloodNotices(2);
+            Poll();
+        } else if (shownAtFloodEnd < 0)
+            shownAtFloodEnd = shown;
+    });
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { gtk.CloseAll({"Error", "Success"}); });
+    flood.Start(20);
+    closer.Start(200);
+    YieldUntil([&] { return shownAtFloodEnd >= 0; }, 60000);
+    YieldUntil([] { return false; }, 2000);
+    flood.Stop();
+    closer.Stop();
+    gtk.CloseAll({"Error", "Success"});
+    wxTheApp->ProcessPendingEvents();
+    const auto counted = InstallDialogs(std::move(scripted));
+
+    EXPECT_EQ(boxes.MostOpenAtOnce(), 1);
+    EXPECT_GE(boxes.Shown("Error"), 2);
+    EXPECT_GE(boxes.Shown("Success"), 2);
+    EXPECT_LE(boxes.Shown("Error") + boxes.Shown("Success") - shownAtFloodEnd, 4)
+        << "after the flood at most the reports still on their way bring a box per kind";
+}
+
+TEST_F(ConversationTest, APresetWithManyRecordsSendsOnlyTheSixteenModulesTheReceiverHas)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    Preset& preset = Access::PresetOf(frame);
+    preset.SetProcessCount(120);
+    preset.SetMidiCount(120);
+    for (std::size_t k = 0; k < 10; ++k)
+        preset.GetMidi(k)->SetChannel(static_cast<int>(k) + 3);
+    Command(ID_SEND_ALL);
+    Poll();
+    const auto modules = SentWithCode(0xC2);
+    ASSERT_EQ(modules.size(), 16u);
+    for (std::size_t k = 0; k < modules.size(); ++k) {
+        EXPECT_EQ(modules[k][2], k < 6 ? 1 : 2) << k;
+        EXPECT_EQ(modules[k][3], k < 6 ? k : k - 6) << k;
+    }
+    for (std::size_t k = 0; k < 10; ++k)
+        EXPECT_EQ(gysim::State(kPath)->running.midi[k].channel, static_cast<int>(k) + 3) << k;
+    EXPECT_EQ(preset.GetProcessCount(), 120u) << "the extra records stay in the document";
+    EXPECT_EQ(preset.GetMidiCount(), 120u);
+
+    gysim::ClearSentReports(kPath);
+    PressMute(true);
+    Poll();
+    EXPECT_EQ(SentMidiModules(), EveryMidiModule({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(ConversationTest, AModuleTheFullOutQueueRefusedIsSentAtTheNextTick)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    Preset& preset = Access::PresetOf(frame);
+    while (Link().SendCommand(UsbCommand::TestLeds)) {
+    }
+    preset.GetMidi(4)->SetChannel(9);
+    Command(ID_SEND_ALL);
+    EXPECT_TRUE(DebugLog().Contains(" Midi Send from Module 4 (")) << DebugLog();
+    EXPECT_TRUE(DebugLog().Contains("FAILED\n"));
+    Poll();
+    EXPECT_TRUE(SentWithCode(0xC2).empty()) << "the queue was full of other reports";
+    preset.GetMidi(4)->SetChannel(11);
+    Tick();
+    const auto modules = SentWithCode(0xC2);
+    EXPECT_EQ(modules.size(), 16u);
+    EXPECT_EQ(gysim::State(kPath)->running.midi[4].channel, 11) << "what the module holds at the retry";
+    gysim::ClearSentReports(kPath);
+    Tick();
+    EXPECT_TRUE(SentWithCode(0xC2).empty()) << "sent once";
+}
+
+} // namespace
