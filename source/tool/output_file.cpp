@@ -41,10 +41,38 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
+// The permissions the output gets: a replaced file keeps its own, a new one
+// gets the usual ones. A write-protected file is refused, since replacing it
+// by rename would get round the protection a plain overwrite respects.
+mode_t OutputMode(const std::string& path)
+{
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        if (::access(path.c_str(), W_OK) != 0)
+            throw ToolError(path + ": the file is write-protected");
+        return existing.st_mode & 07777;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The rename is on disk once its folder is; a folder that cannot be synced
+// still holds the new file, so that is no failure.
+void SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 } // namespace
 
 void WriteFileWhole(const std::string& path, const std::string& bytes)
 {
+    const mode_t mode = OutputMode(path);
     std::string temporary = Folder(path) + "/.gyusb-tool-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
@@ -53,20 +81,14 @@ void WriteFileWhole(const std::string& path, const std::string& bytes)
         ::unlink(temporary.c_str());
         throw ToolError(message);
     };
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+    if (!WriteAll(fd, bytes) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
         const std::string message = SystemError("cannot write " + path);
         ::close(fd);
         fail(message);
     }
-    if (::close(fd) != 0)
+    if (::close(fd) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0)
         fail(SystemError("cannot write " + path));
-    // mkstemp makes the file private to its owner; the output gets the usual
-    // permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::chmod(temporary.c_str(), 0666 & ~mask) != 0
-        || std::rename(temporary.c_str(), path.c_str()) != 0)
-        fail(SystemError("cannot write " + path));
+    SyncFolder(Folder(path));
 }
 
 std::string ReadFileWhole(const std::string& path)
@@ -79,4 +101,24 @@ std::string ReadFileWhole(const std::string& path)
     if (in.bad())
         throw ToolError("cannot read " + path);
     return bytes.str();
+}
+
+std::string ReadBounded(const std::string& path, std::istream& in, std::size_t maxBytes)
+{
+    std::string bytes(maxBytes + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad())
+        throw ToolError("cannot read " + path);
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (bytes.size() > maxBytes)
+        throw ToolError(path + ": more than " + std::to_string(maxBytes) + " bytes, larger than any preset");
+    return bytes;
+}
+
+std::string ReadFileBounded(const std::string& path, std::size_t maxBytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw ToolError(SystemError("cannot open " + path));
+    return ReadBounded(path, in, maxBytes);
 }

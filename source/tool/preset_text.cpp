@@ -1,8 +1,37 @@
 #include "preset_text.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
+
+// Bytes a terminal would act on rather than show: the C0 controls, DEL and,
+// read as Latin-1, the C1 controls.
+bool IsControl(unsigned char byte)
+{
+    return byte < 0x20 || (byte >= 0x7F && byte < 0xA0);
+}
+
+// A name in double quotes as JSON writes it: control bytes, the quote and the
+// backslash escaped, so a name can neither drive the terminal nor fake lines
+// or the end of its quotes; other bytes as their Latin-1 characters.
+std::string Quoted(const std::string& name)
+{
+    std::string text = "\"";
+    for (unsigned char byte : name) {
+        if (byte == '"' || byte == '\\') {
+            text += '\\';
+            text += static_cast<char>(byte);
+        } else if (IsControl(byte)) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            text += escape;
+        } else {
+            text += NameToText(std::string(1, static_cast<char>(byte)));
+        }
+    }
+    return text + "\"";
+}
 
 const char* const kTriggerNames[] = {"controller", "pitch-bend", "aftertouch", "note"};
 const char* const kContinuousNames[] = {"controller", "pitch-bend", "aftertouch"};
@@ -47,7 +76,7 @@ void PrintContinuous(std::ostream& out, const ModuleMidi& midi)
 
 void PrintMidi(std::ostream& out, std::size_t index, const ModuleMidi& midi)
 {
-    out << "  " << index << "  \"" << NameToText(midi.GetName()) << "\"  " << (midi.GetEnabled() ? "on" : "off")
+    out << "  " << index << "  " << Quoted(midi.GetName()) << "  " << (midi.GetEnabled() ? "on" : "off")
         << ", " << Source(midi.GetInputProcess(), "process") << ", channel " << midi.GetChannel() + 1
         << ", ";
     if (midi.IsTrigger())
@@ -59,7 +88,7 @@ void PrintMidi(std::ostream& out, std::size_t index, const ModuleMidi& midi)
 
 void PrintProcess(std::ostream& out, std::size_t index, const ModuleProcess& process)
 {
-    out << "  " << index << "  \"" << NameToText(process.GetName()) << "\"  " << (process.GetEnabled() ? "on" : "off")
+    out << "  " << index << "  " << Quoted(process.GetName()) << "  " << (process.GetEnabled() ? "on" : "off")
         << ", " << Source(process.GetInput(), "axis") << ", invert " << process.GetInvert()
         << ", calibration " << process.GetCalibration() << ", smooth " << process.GetSmooth()
         << ", depth " << process.GetDepth() << "\n";
@@ -98,10 +127,10 @@ void PrintLayout(std::ostream& out, const std::optional<WindowLayout>& layout)
 void PrintPreset(std::ostream& out, const PresetFile& file)
 {
     const Preset& preset = file.preset;
-    out << "Preset \"" << NameToText(preset.GetName()) << "\"\n";
+    out << "Preset " << Quoted(preset.GetName()) << "\n";
     out << "Axes (" << preset.GetAxisCount() << "):\n";
     for (std::size_t k = 0; k < preset.GetAxisCount(); ++k)
-        out << "  " << k << "  \"" << NameToText(preset.GetAxis(k)->GetName()) << "\"\n";
+        out << "  " << k << "  " << Quoted(preset.GetAxis(k)->GetName()) << "\n";
     out << "Process modules (" << preset.GetProcessCount() << "):\n";
     for (std::size_t k = 0; k < preset.GetProcessCount(); ++k)
         PrintProcess(out, k, *preset.GetProcess(k));

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -62,11 +61,16 @@ std::string PresetFileBytes(const PresetFile& file)
     return out.str();
 }
 
-std::string ReadInput(const std::string& path, std::istream& in)
+// The JSON `preset export` prints for the largest preset a file can hold
+// (255 records of each kind, every name 255 escaped control bytes) is about
+// 1.3 MB; anything much longer is no preset and is not read on.
+constexpr std::size_t kMaxPresetJsonBytes = 4 * 1024 * 1024;
+
+std::string ReadPresetJson(const std::string& path, std::istream& in)
 {
     if (path != "-")
-        return ReadFileWhole(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return ReadFileBounded(path, kMaxPresetJsonBytes);
+    return ReadBounded("standard input", in, kMaxPresetJsonBytes);
 }
 
 PresetFile PresetFromJsonText(const std::string& source, const std::string& text)
@@ -118,7 +122,7 @@ void ExportPreset(const Args& args, std::istream&, std::ostream& out, std::ostre
 
 void ImportPreset(const Args& args, std::istream& in, std::ostream&, std::ostream&)
 {
-    const PresetFile file = PresetFromJsonText(args[0], ReadInput(args[0], in));
+    const PresetFile file = PresetFromJsonText(args[0], ReadPresetJson(args[0], in));
     WriteFileWhole(args[1], PresetFileBytes(file));
 }
 

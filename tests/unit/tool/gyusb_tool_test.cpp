@@ -1,10 +1,14 @@
+#include "file_size_limit.h"
 #include "new_preset.h"
 #include "preset_file.h"
+#include "preset_json.h"
+#include "sync_order_probe.h"
 #include "tool_commands.h"
 #include "tool_run.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
@@ -143,7 +147,7 @@ TEST_F(GyusbTool, ShowDescribesThePreset)
                              "Process modules (8):", "  6  \"\"  on, no axis, invert 0",
                              "MIDI modules (17):", "double trigger, note, threshold 64, link 1, speed 9, down; "
                              "A: note 60 on velocity 100", "continuous pitch-bend, min 0, max 9000",
-                             "channel 1", "  16  \"caf\xC3\xA9 \xC3\xBF\x01\"", "Window layout: none"})
+                             "channel 1", "  16  \"caf\xC3\xA9 \xC3\xBF\\u0001\"", "Window layout: none"})
         EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
 }
 
@@ -276,6 +280,156 @@ TEST_F(GyusbTool, ProgramExitsWithStatusOneOnBadInput)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(Slurp(Path("err.txt")), "gyusb-tool: " + Path("bad.gys") + ": not a preset file, or damaged\n");
+}
+
+TEST_F(GyusbTool, ShowEscapesWhatATerminalWouldActOn)
+{
+    Preset preset = MakeNewPreset();
+    preset.SetName("\x1B]0;owned\x07\x1B[2J");
+    preset.GetAxis(0)->SetName("X\"  on\nMIDI modules (0):");
+    preset.GetProcess(0)->SetName(std::string("a\\b\x7F\x9B" "2J\x00z", 8));
+    preset.GetMidi(0)->SetName("\r\t\xA0\xFF");
+    Spit(Path("hostile.gys"), PresetBytes(preset, std::nullopt));
+    const ToolRun run = Tool({"preset", "show", Path("hostile.gys")});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    for (const char* text : {"Preset \"\\u001b]0;owned\\u0007\\u001b[2J\"\n", "  0  \"X\\\"  on\\u000aMIDI modules (0):\"\n",
+                             "  0  \"a\\\\b\\u007f\\u009b2J\\u0000\"  ", "  0  \"\\u000d\\u0009\xC2\xA0\xC3\xBF\"  "})
+        EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+    const std::size_t lines = 1 + 1 + 3 + 1 + 6 + 1 + 10 + 1;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n')), lines);
+    for (std::size_t k = 0; k < run.out.size(); ++k) {
+        const auto byte = static_cast<unsigned char>(run.out[k]);
+        EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F)) << "byte " << int(byte) << " at " << k;
+        if (byte == 0xC2 && k + 1 < run.out.size()) {
+            EXPECT_GE(static_cast<unsigned char>(run.out[k + 1]), 0xA0) << "a C1 control at " << k;
+        }
+    }
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat status {};
+    stat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+ino_t InodeOf(const std::string& path)
+{
+    struct stat status {};
+    stat(path.c_str(), &status);
+    return status.st_ino;
+}
+
+TEST_F(GyusbTool, AReplacedOutputKeepsItsModeAndIsReplacedWholeNeverInPlace)
+{
+    const std::string out = Path("out.gys");
+    for (const mode_t mode : {0600u, 0640u}) {
+        Spit(out, "old");
+        chmod(out.c_str(), mode);
+        ASSERT_EQ(link(out.c_str(), Path("old-link").c_str()), 0);
+        const ino_t before = InodeOf(out);
+        sync_order::Clear();
+        ASSERT_EQ(Tool({"preset", "new", out}).status, 0);
+        EXPECT_EQ(ModeOf(out), mode);
+        EXPECT_EQ(Slurp(out), PresetBytes(MakeNewPreset(), MakeNewPresetLayout()));
+        EXPECT_NE(InodeOf(out), before) << "a new file was renamed over the old one";
+        EXPECT_EQ(Slurp(Path("old-link")), "old") << "the old file was not written in place";
+        fs::remove(Path("old-link"));
+    }
+    const std::vector<std::string> calls = sync_order::Calls();
+    EXPECT_EQ(calls, (std::vector<std::string>{"fsync", "rename", "fsync"}))
+        << "the new file reaches the disk before it takes the name, the folder after";
+
+    Spit(Path("new.gys"), PresetBytes(MakeNewPreset(), std::nullopt));
+    const std::string exported = Tool({"preset", "export", Path("new.gys")}).out;
+    Spit(Path("new.json"), exported);
+    {
+        // A full disk: the temporary file cannot grow past 100 bytes.
+        const FileSizeLimit full(100);
+        const ToolRun run = Tool({"preset", "import", Path("new.json"), out});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("cannot write " + out), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(Slurp(out), PresetBytes(MakeNewPreset(), MakeNewPresetLayout())) << "a failed write leaves it whole";
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_dir))
+        EXPECT_NE(entry.path().filename().string().rfind(".gyusb-tool-", 0), 0u) << entry.path();
+
+}
+
+// Another user's write-protected file in a folder everyone may write to: the
+// rename would replace it, a plain write would be refused, and so is the tool.
+TEST_F(GyusbTool, AWriteProtectedOutputIsRefused)
+{
+    const std::string out = Path("theirs.gys");
+    Spit(out, "theirs");
+    chmod(out.c_str(), 0444);
+    chmod(m_dir.c_str(), 0777);
+    // Root may write any file, so the tool runs as nobody then.
+    const std::string asOther = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string command = asOther + GY_TOOL_PATH + " preset new '" + out + "' 2>'" + Path("err.txt") + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(Slurp(Path("err.txt")).find("write-protected"), std::string::npos) << Slurp(Path("err.txt"));
+    EXPECT_EQ(Slurp(out), "theirs");
+    EXPECT_EQ(ModeOf(out), 0444u);
+}
+
+// 255 records of every kind with the longest names, each byte of which the
+// JSON escapes into six characters.
+Preset LargestPreset()
+{
+    const std::string name(255, '\x01');
+    Preset preset;
+    preset.SetName(name);
+    preset.SetAxisCount(255);
+    preset.SetProcessCount(255);
+    preset.SetMidiCount(255);
+    for (std::size_t k = 0; k < 255; ++k) {
+        preset.GetAxis(k)->SetName(name);
+        preset.GetProcess(k)->SetName(name);
+        preset.GetMidi(k)->SetName(name);
+        preset.GetMidi(k)->SetModuleType(MidiModuleType::TRIGGER_DOUBLE);
+    }
+    return preset;
+}
+
+TEST_F(GyusbTool, ImportReadsNoMoreThanTheLargestPresetsJson)
+{
+    const std::string largest = PresetBytes(LargestPreset(), MakeNewPresetLayout());
+    Spit(Path("largest.gys"), largest);
+    const ToolRun exported = Tool({"preset", "export", Path("largest.gys")});
+    ASSERT_EQ(exported.status, 0);
+    std::printf("largest preset: %zu bytes, its JSON %zu bytes\n", largest.size(), exported.out.size());
+    const ToolRun imported = Tool({"preset", "import", "-", Path("out.gys")}, exported.out);
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(Slurp(Path("out.gys")), largest);
+
+    // Zeros without end, as from /dev/zero: the reading stops at the bound.
+    struct Endless : std::streambuf {
+        std::size_t given = 0;
+        char block[4096] = {};
+        int underflow() override
+        {
+            given += sizeof block;
+            setg(block, block, block + sizeof block);
+            return 0;
+        }
+    } endless;
+    std::istream in(&endless);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTool({"preset", "import", "-", Path("zero.gys")}, in, out, err), 1);
+    EXPECT_LT(endless.given, 8u * 1024 * 1024);
+    const std::string error = err.str();
+    EXPECT_NE(error.find("larger than any preset"), std::string::npos) << error;
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1);
+    EXPECT_FALSE(fs::exists(Path("zero.gys")));
+
+    Spit(Path("huge.json"), exported.out + std::string(4 * 1024 * 1024, ' '));
+    const ToolRun huge = Tool({"preset", "import", Path("huge.json"), Path("huge.gys")});
+    EXPECT_EQ(huge.status, 1);
+    EXPECT_NE(huge.err.find("larger than any preset"), std::string::npos) << huge.err;
 }
 
 } // namespace
