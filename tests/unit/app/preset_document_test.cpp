@@ -1,6 +1,7 @@
 #include "preset_document.h"
 
 #include "file_size_limit.h"
+#include "sync_order_probe.h"
 
 #include <wx/dir.h>
 #include <wx/filefn.h>
@@ -89,10 +90,13 @@ TEST(ReplaceFileContentsTest, WritesANewFileWithTheUsualPermissionsAndNothingEls
 {
     TempFolder folder;
     const mode_t mask = umask(022);
+    sync_order::Clear();
     const auto failure = ReplaceFileContents(folder.File("gig.gys"), std::string("GYPR\0\x01", 6));
     umask(mask);
 
     EXPECT_FALSE(failure.has_value()) << *failure;
+    EXPECT_EQ(sync_order::Calls(), (std::vector<std::string>{"fsync", "rename", "fsync"}))
+        << "the file reaches the disk before it takes its name, the folder after";
     EXPECT_EQ(Bytes(folder.File("gig.gys")), std::string("GYPR\0\x01", 6));
     EXPECT_EQ(ModeOf(folder.File("gig.gys")), 0644u);
     EXPECT_EQ(folder.Entries(), wxArrayString(1, "gig.gys"));
