@@ -1,5 +1,7 @@
 #include "wxkd_choice.h"
 
+#include "wxkd_wheel.h"
+
 #include <algorithm>
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
@@ -146,12 +148,12 @@ void wxKDChoice::OnLeftDown(wxMouseEvent&)
     ShowPopup();
 }
 
+// The wheel never changes a choice: a choice scrolled past by accident would
+// switch a module's mode. It scrolls the area around the choice instead.
 void wxKDChoice::OnWheel(wxMouseEvent& event)
 {
-    if (event.GetWheelRotation() > 0)
-        Step(-1);
-    else if (event.GetWheelRotation() < 0)
-        Step(+1);
+    if (!wxkdScrollAncestor(this, event))
+        event.Skip();
 }
 
 // Up and down step through the items, as on the system's choices; Tab still

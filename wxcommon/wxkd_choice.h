@@ -1,9 +1,10 @@
 // A drop-down choice drawn by us, for places too small for the system's own:
 // the chosen item in a flat box with a small arrow, over the background
 // picture. A click, Space, Return or F4 opens a menu of the items; the up and
-// down arrows and the wheel step through them. Every change the user makes
-// sends wxEVT_CHOICE (integer: the new selection, string: its text);
-// selections set from code send nothing.
+// down arrows step through them; the wheel scrolls the area around the choice
+// and never changes it. Every change the user makes sends wxEVT_CHOICE
+// (integer: the new selection, string: its text); selections set from code
+// send nothing.
 //
 // GTK 3 draws its choice as a padded button that, at 80 x 23 pixels, has room
 // for about five letters; this one shows "Trig. Double" whole at that size.

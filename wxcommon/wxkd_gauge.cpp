@@ -1,6 +1,7 @@
 #include "wxkd_gauge.h"
 
 #include "wxkd_pointer_math.h"
+#include "wxkd_wheel.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/log.h>
@@ -114,6 +115,10 @@ void wxkdGauge::OnEraseBackground(wxEraseEvent&)
 
 void wxkdGauge::OnMouse(wxMouseEvent& event)
 {
+    if (event.GetEventType() == wxEVT_MOUSEWHEEL) {
+        OnWheel(event);
+        return;
+    }
     if (m_readOnly)
         return;
 
@@ -127,12 +132,23 @@ void wxkdGauge::OnMouse(wxMouseEvent& event)
         m_lastY = at.along;
     } else if (event.LeftDown()) {
         OnLeftDown(at);
-    } else {
-        const int notches = wxkdWheelNotches(event.GetWheelRotation(), event.GetWheelDelta());
-        if (notches != 0)
-            MoveSelected(notches);
     }
     EndDragOnRelease(event);
+}
+
+// A monitor gauge never takes the wheel, and an editing gauge only once the
+// user clicked into it (or tabbed to it): otherwise the wheel scrolls the area
+// around the gauge.
+void wxkdGauge::OnWheel(wxMouseEvent& event)
+{
+    if (m_readOnly || !HasFocus()) {
+        if (!wxkdScrollAncestor(this, event))
+            event.Skip();
+        return;
+    }
+    const int notches = wxkdWheelNotches(event.GetWheelRotation(), event.GetWheelDelta());
+    if (notches != 0)
+        MoveSelected(notches);
 }
 
 void wxkdGauge::OnLeftDown(const wxkdGaugeModel::BarPoint& at)

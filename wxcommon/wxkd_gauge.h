@@ -1,6 +1,8 @@
 // A bar that shows an integer value as a filled part of its length, in three
 // colours; or, in two-value mode, a band between a first (upper) and a second
-// (lower) value that the user drags at either end. Every user change sends
+// (lower) value that the user drags at either end, or moves with the wheel
+// once the gauge has the focus (the wheel over a read-only or unfocused gauge
+// scrolls the area around it). Every user change sends
 // wxEVT_GAUGE_VALUE or wxEVT_GAUGE_SECOND_VALUE (command events whose integer
 // is the value afterwards); values set from code send nothing.
 #pragma once
@@ -52,6 +54,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
     void OnMouse(wxMouseEvent& event);
+    void OnWheel(wxMouseEvent& event);
     void OnLeftDown(const wxkdGaugeModel::BarPoint& at);
     void OnKeyDown(wxKeyEvent& event);
     void MoveSelected(int d);

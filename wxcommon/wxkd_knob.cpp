@@ -2,6 +2,7 @@
 
 #include "wxkd_knob_filmstrip.h"
 #include "wxkd_pointer_math.h"
+#include "wxkd_wheel.h"
 
 #include <algorithm>
 #include <wx/dcbuffer.h>
@@ -177,12 +178,24 @@ void wxkdKnob::OnMouse(wxMouseEvent& event)
         m_lastY = at.y;
     } else if (event.LeftDown()) {
         OnLeftDown(event);
-    } else {
-        const int notches = wxkdWheelNotches(event.GetWheelRotation(), event.GetWheelDelta());
-        if (notches != 0)
-            ChangeByUser(notches, true);
+    } else if (event.GetEventType() == wxEVT_MOUSEWHEEL) {
+        OnWheel(event);
     }
     EndDragOnRelease(event);
+}
+
+// Only a knob the user clicked into (or tabbed to) turns with the wheel;
+// otherwise the wheel scrolls the area around it.
+void wxkdKnob::OnWheel(wxMouseEvent& event)
+{
+    if (!HasFocus()) {
+        if (!wxkdScrollAncestor(this, event))
+            event.Skip();
+        return;
+    }
+    const int notches = wxkdWheelNotches(event.GetWheelRotation(), event.GetWheelDelta());
+    if (notches != 0)
+        ChangeByUser(notches, true);
 }
 
 void wxkdKnob::OnLeftDown(wxMouseEvent& event)

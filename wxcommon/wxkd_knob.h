@@ -1,7 +1,7 @@
 // A small round control for an integer value: a track arc, an arc showing how
 // far the value has come, a needle and a pointer, over a rounded plate. The
-// user sets it by clicking on the rim, dragging, turning the wheel or pressing
-// the arrow keys; every user action sends wxEVT_KNOB_VALUE (a command event
+// user sets it by clicking on the rim, dragging, turning the wheel (once it
+// has the focus) or pressing the arrow keys; every user action sends wxEVT_KNOB_VALUE (a command event
 // whose integer is the value afterwards), even when the value stayed put.
 // Values set from code send nothing.
 #pragma once
@@ -63,6 +63,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
     void OnMouse(wxMouseEvent& event);
+    void OnWheel(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void ChangeByUser(int v, bool relative);

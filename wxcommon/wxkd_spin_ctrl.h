@@ -4,6 +4,15 @@
 // 116 x 34 pixels, and at the panels' sizes only its number would show; this
 // one trims that padding.
 //
+// A number typed into it is taken, clamped into the range as the control
+// clamps it, on Return, when the focus leaves it and after a short pause in
+// typing; the system's control takes it only when the focus leaves. Each new
+// value is reported once with wxEVT_SPINCTRL: the system's control reports a
+// clamped value more than once, and a report of the value the control already
+// holds (set from code with SetValue, or reported before) is dropped. The
+// wheel changes the value only while the control has the focus; otherwise it
+// scrolls the area around the control.
+//
 // GTK brings a widget's style up to date only while it is shown. Build these
 // controls before their top-level window is first shown (the editor builds all
 // its panels so): one created hidden inside a window already on screen keeps
@@ -11,6 +20,7 @@
 #pragma once
 
 #include <wx/spinctrl.h>
+#include <wx/timer.h>
 
 class wxKDSpinCtrl : public wxSpinCtrl
 {
@@ -18,6 +28,24 @@ public:
     wxKDSpinCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                  long style, int min, int max, int initial);
 
+    // Shows `value` without an event; a later report of the same value is
+    // dropped as well.
+    using wxSpinCtrl::SetValue;
+    void SetValue(int value);
+
+    // The pause in typing after which a typed number is taken.
+    static constexpr int kTypingPauseMilliseconds = 800;
+
 private:
     void ApplyCompactStyle();
+    void OnSpin(wxSpinEvent& event);
+    void OnText(wxCommandEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnFocusLost(wxFocusEvent& event);
+    // Takes the typed number; text that is no number is put back to the value
+    // when `restoreUnreadable` is set and left for more typing otherwise.
+    void TakeTypedValue(bool restoreUnreadable);
+
+    int m_reported;
+    wxTimer m_typingPause;
 };

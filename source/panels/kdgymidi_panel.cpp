@@ -117,7 +117,7 @@ void KDGYMIDI_Panel::vUpdateControls()
         return;
     if (auto* name = Find<wxKDStaticText>(ID_NAME))
         name->SetLabel(NameText(m_module->GetName()));
-    if (auto* channel = Find<wxSpinCtrl>(ID_CHANNEL))
+    if (auto* channel = Find<wxKDSpinCtrl>(ID_CHANNEL))
         channel->SetValue(m_module->GetChannel() + 1);
     if (auto* input = Find<wxKDChoice>(ID_INPUT))
         input->SetSelection(m_module->GetInputProcess());

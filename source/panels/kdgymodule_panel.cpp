@@ -216,7 +216,7 @@ void KDGYModulePanel::vSetMonitor(bool active)
 
 void KDGYModulePanel::vSetSpin(int id, int value)
 {
-    if (auto* spin = Find<wxSpinCtrl>(id))
+    if (auto* spin = Find<wxKDSpinCtrl>(id))
         spin->SetValue(value);
 }
 

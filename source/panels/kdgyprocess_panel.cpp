@@ -123,7 +123,7 @@ void KDGYProcess_Panel::vUpdateControls()
 void KDGYProcess_Panel::vShowKnobAndSpin(int knobId, int spinId, int value)
 {
     auto* knob = Find<wxkdKnob>(knobId);
-    auto* spin = Find<wxSpinCtrl>(spinId);
+    auto* spin = Find<wxKDSpinCtrl>(spinId);
     if (!knob || !spin)
         return;
     knob->SetValue(value);

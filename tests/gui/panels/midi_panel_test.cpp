@@ -2,9 +2,12 @@
 #include "panel_test_support.h"
 #include "wxkd_bitmap_button.h"
 #include "wxkd_gauge.h"
+#include "wxkd_spin_ctrl.h"
 
 #include <wx/uiaction.h>
 #include <wx/utils.h>
+
+#include <string>
 
 namespace {
 
@@ -372,6 +375,57 @@ TEST_F(MidiPanelTest, RealClicksReachTheStepButtonsOfTheCompactSpinControl)
     EXPECT_EQ(m_module.GetChannel(), 1) << "plus, plus, minus";
     EXPECT_EQ(SpinValue(m_panel, M::ID_CHANNEL), 2);
     EXPECT_EQ(ChangedEvents(), 3);
+}
+
+// Runs the event loop for about `milliseconds`, so that real input arrives.
+void Pump(int milliseconds)
+{
+    for (int round = 0; round < milliseconds / 10; ++round) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+}
+
+// A number typed into a spin control as a user types it: a click into the
+// field, everything in it selected and replaced, then Return, Tab (the focus
+// leaves) or nothing more (a pause). Each ends in one send of the value as the
+// panel clamps it: ON Vel. stays at or below OFF Vel. (100).
+TEST_F(MidiPanelTest, ATypedValueIsSentOnceOnReturnFocusLossOrAPause)
+{
+    SetTriggerType(MidiTriggerType::NOTE);
+    Refill();
+    m_frame->Show();
+    ASSERT_TRUE(ScreenPixels(m_panel).IsOk());
+    auto* on = ControlIn<wxSpinCtrl>(m_panel, M::ID_NOTE_ON_VELOCITY);
+    const struct {
+        const char* typed;
+        int ending;
+        int stored;
+    } cases[] = {{"120", WXK_RETURN, 100}, {"45", WXK_RETURN, 45}, {"120", WXK_TAB, 100},
+                 {"46", WXK_TAB, 46},      {"120", 0, 100},         {"47", 0, 47}};
+    wxUIActionSimulator user;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " ending " + std::to_string(c.ending));
+        m_module.SetAVelocity(90);
+        Refill();
+        user.MouseMove(on->ClientToScreen(wxPoint(10, on->GetSize().y / 2)));
+        user.MouseClick();
+        Pump(100);
+        ASSERT_TRUE(on->HasFocus());
+        on->SetSelection(-1, -1);
+        user.Text(c.typed);
+        Pump(100);
+        EXPECT_EQ(ChangedEvents(), 0) << "nothing is sent while the user types";
+        if (c.ending)
+            user.Char(c.ending);
+        Pump(c.ending ? 300 : wxKDSpinCtrl::kTypingPauseMilliseconds + 500);
+        EXPECT_EQ(m_module.GetAVelocity(), c.stored);
+        EXPECT_EQ(on->GetValue(), c.stored);
+        EXPECT_EQ(ChangedEvents(), 1);
+        user.Char(WXK_TAB);
+        Pump(100);
+        EXPECT_EQ(ChangedEvents(), 1) << "leaving the field sends nothing more";
+    }
 }
 
 }

@@ -37,8 +37,9 @@ TEST_F(ChoiceTest, EveryChangeByTheUserSendsOneChoiceEvent)
         bool sends;
     };
     const Step steps[] = {
-        {"down", 1, true},   {"down", 2, true},  {"down", 2, false}, {"wheel up", 1, true},
-        {"wheel down", 2, true}, {"menu 0", 0, true}, {"menu 0", 0, false}, {"up", 0, false},
+        {"down", 1, true},        {"down", 2, true},   {"down", 2, false},
+        {"wheel up", 2, false},   {"up", 1, true},     {"wheel down", 1, false},
+        {"menu 0", 0, true},      {"menu 0", 0, false}, {"up", 0, false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.action);

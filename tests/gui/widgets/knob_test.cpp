@@ -118,12 +118,16 @@ TEST_F(KnobTest, ValueArcCoversTheSweepUpToTheValueAndNeverVanishes)
     EXPECT_TRUE(PixelIs(image, deadZone.x, deadZone.y, kPlate, 8)) << "nothing drawn below the knob";
 }
 
-TEST_F(KnobTest, WheelMovesByWholeNotchesOnly)
+// The wheel turns a knob only once it has the focus (the editor's scrolled
+// area takes the wheel otherwise, see the wheel tests).
+TEST_F(KnobTest, WheelMovesAFocusedKnobByWholeNotchesOnly)
 {
     struct Case { int rotation; int delta; int expected; bool sent; };
     const Case cases[] = {{120, 120, 41, true}, {60, 120, 40, false}, {-240, 120, 38, true}};
     for (const Case& c : cases) {
         wxkdKnob* knob = MakeKnob(40);
+        knob->SetFocus();
+        ASSERT_TRUE(knob->HasFocus());
         SendWheel(knob, c.rotation, c.delta);
         EXPECT_EQ(knob->GetValue(), c.expected) << c.rotation;
         EXPECT_EQ(m_events.size(), c.sent ? 1u : 0u) << c.rotation;
