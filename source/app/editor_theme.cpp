@@ -19,6 +19,9 @@ constexpr ColourEntry kColours[] = {
     {"kd_color_2dknob_color1", 255, 153, 0},
     {"kd_color_2dknob_color2", 0, 108, 255},
     {"kd_color_panel_border", 176, 199, 226},
+    // The panels' text: the dark grey of a light desktop theme's labels, kept
+    // on a dark desktop, where our panels stay light.
+    {"kd_color_text", 46, 52, 54},
 };
 
 struct BitmapEntry {

@@ -8,10 +8,13 @@
 #include "startup_checks.h"
 #include "user_dialogs.h"
 #include "web_sites.h"
+#include "window_placement.h"
+#include "window_size.h"
 #include "window_title.h"
 #include "wxgypanel_axis.h"
 #include "wxkdUSBConnection.h"
 
+#include <wx/display.h>
 #include <wx/filefn.h>
 #include <wx/icon.h>
 #include <wx/image.h>
@@ -19,6 +22,7 @@
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -104,6 +108,7 @@ KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& ti
     vCreateToolBar();
     vBuildEditorArea();
     vFitWindow();
+    vPlaceWindow();
 
     Bind(wxEVT_USB_REPORT, &KDGYUSB_frame::vOnUsbReport, this);
     vBindPanelEvents();
@@ -335,6 +340,66 @@ void KDGYUSB_frame::vFitWindow()
     m_height = size.y;
 }
 
+namespace {
+
+const char* const kWindowXKey = "/GENERAL/WindowX";
+const char* const kWindowYKey = "/GENERAL/WindowY";
+const char* const kWindowHeightKey = "/GENERAL/WindowHeight";
+
+SavedWindowGeometry ReadWindowGeometry(const wxString& settingsFile)
+{
+    SavedWindowGeometry saved;
+    const auto config = OpenSettingsFile(settingsFile);
+    long x = 0;
+    long y = 0;
+    if (config->Read(kWindowXKey, &x) && config->Read(kWindowYKey, &y))
+        saved.position = wxPoint(static_cast<int>(x), static_cast<int>(y));
+    saved.height = static_cast<int>(config->ReadLong(kWindowHeightKey, 0));
+    return saved;
+}
+
+std::vector<wxRect> ScreenWorkAreas()
+{
+    std::vector<wxRect> screens;
+    for (unsigned int i = 0; i < wxDisplay::GetCount(); ++i)
+        screens.push_back(wxDisplay(i).GetClientArea());
+    return screens;
+}
+
+} // namespace
+
+// The editor area takes every pixel the window grows by, as under the resize
+// rule; the full column is the tallest column at its panels' sizes.
+void KDGYUSB_frame::vPlaceWindow()
+{
+    const SavedWindowGeometry saved = ReadWindowGeometry(m_userFolders.settingsFile);
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0 : display).GetClientArea();
+    const int columns = m_editor->GetSizer()->GetMinSize().y;
+    const int full = m_height + std::max(0, columns - m_editor->GetSize().y);
+    const int height = StartHeight(saved, m_height, full, screen.height);
+
+    m_editor->SetSize(m_editor->GetSize().x, m_editor->GetSize().y + height - m_height);
+    SetSize(m_width, height);
+    m_height = height;
+    if (saved.position)
+        Move(PositionOnScreens(wxRect(*saved.position, GetSize()), ScreenWorkAreas()));
+}
+
+// A settings file that cannot be written is not reported: the window only
+// starts where it did before next time.
+void KDGYUSB_frame::vSaveWindowGeometry()
+{
+    if (IsIconized())
+        return;
+    const wxLogNull quiet;
+    const auto config = OpenSettingsFile(m_userFolders.settingsFile);
+    const wxPoint position = GetPosition();
+    config->Write(kWindowXKey, position.x);
+    config->Write(kWindowYKey, position.y);
+    config->Write(kWindowHeightKey, GetSize().y);
+}
+
 void KDGYUSB_frame::vUpdateTitle()
 {
     TitleState state;
@@ -395,8 +460,13 @@ void KDGYUSB_frame::vApplyResizeRule()
         editor->Layout();
         editor->Refresh();
     }
-    if (size.x != m_width)
-        SetSize(m_width, size.y);
+    if (size.x == m_width)
+        return;
+    // A change of the width alone repeats GTK's last request when the width
+    // is restored, so GTK would not pass it on.
+    if (grown == 0)
+        ForceWindowClientWidth(*this, m_width - (size.x - GetClientSize().x));
+    SetSize(m_width, size.y);
 }
 
 void KDGYUSB_frame::vOnClose(wxCloseEvent& event)
@@ -414,6 +484,7 @@ void KDGYUSB_frame::vOnClose(wxCloseEvent& event)
     m_tickTimer.Stop();
     if (m_usb->Link().IsConnected())
         m_usb->Link().Disconnect();
+    vSaveWindowGeometry();
     Destroy();
 }
 

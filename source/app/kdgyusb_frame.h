@@ -166,7 +166,9 @@ public:
     // The preset file to offer a newly connected receiver, or empty.
     wxString FindDefaultPreset();
     // Loads the preset offered to a newly connected receiver, which sends it.
-    void vDownloadDefaultPreset();
+    // Loads `path` and sends it to the receiver, after offering to save
+    // unsaved changes.
+    void vDownloadPreset(const wxString& path);
 
 private:
     std::vector<std::pair<const char*, wxString*>> StringSettings();
@@ -181,6 +183,11 @@ private:
     wxSizer* BuildMidiColumn();
     void vBindPanelEvents();
     void vFitWindow();
+    // The height and position the user left the window at in the last run, or
+    // on the first start the height that shows the whole MIDI column, within
+    // the screen.
+    void vPlaceWindow();
+    void vSaveWindowGeometry();
     void vCreateRecentFiles(wxMenu* recentMenu);
     void vCreateMenuBar();
     void vAddDeveloperMenu(wxMenuBar* menuBar);

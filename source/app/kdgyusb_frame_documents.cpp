@@ -292,14 +292,8 @@ wxString KDGYUSB_frame::FindDefaultPreset()
 
 // Loading sends the preset to the receiver just connected. Unsaved changes
 // are offered a save first, as before any other load.
-void KDGYUSB_frame::vDownloadDefaultPreset()
+void KDGYUSB_frame::vDownloadPreset(const wxString& path)
 {
-    const wxString path = FindDefaultPreset();
-    if (path.empty()) {
-        Dialogs().ShowMessage("No default preset found to download.", "Warning",
-                              wxOK | wxICON_INFORMATION, this);
-        return;
-    }
     if (!bSaveChangesBeforeLoading())
         return;
     if (!LoadPresetFile(wxFileName(path), false))

@@ -168,14 +168,19 @@ void KDGYUSB_frame::vTickDisconnected()
     vCheckFirmware();
 }
 
+// The question names the file a Yes loads; with no file to offer there is
+// no question.
 void KDGYUSB_frame::vAskToDownloadPreset()
 {
+    const wxString path = FindDefaultPreset();
+    if (path.empty())
+        return;
     const wxString question = wxString::Format(
         "Gyrot USB : %s was just connected\n\nDo you want to download the latest preset file:\n%s?",
-        wxString(m_current.friendlyName), m_lastPresetFileName);
+        wxString(m_current.friendlyName), wxFileName(path).GetFullName());
     if (Dialogs().ShowMessage(question, "Download preset?", wxYES_NO | wxICON_QUESTION, this) != wxYES)
         return;
-    vDownloadDefaultPreset();
+    vDownloadPreset(path);
     std::printf("Loading latest preset...\n");
 }
 

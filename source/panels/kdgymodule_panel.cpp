@@ -116,6 +116,7 @@ wxKDStaticText* KDGYModulePanel::AddLabel(wxWindow* parent, int id, const wxStri
     auto* label = new wxKDStaticText(parent, id, text, area.GetPosition(), area.GetSize(),
                                      wxST_NO_AUTORESIZE | alignment);
     label->SetFont(m_panelFont);
+    label->SetForegroundColour(m_colours.text);
     return Skinned(label);
 }
 
@@ -134,6 +135,7 @@ wxKDChoice* KDGYModulePanel::AddChoice(wxWindow* parent, int id, const wxRect& a
 {
     auto* choice = new wxKDChoice(parent, id, area.GetPosition(), area.GetSize());
     choice->SetFont(m_panelFont);
+    choice->SetForegroundColour(m_colours.text);
     for (const wxString& item : items)
         choice->Append(item);
     choice->SetSelection(0);

@@ -1,6 +1,7 @@
 #include "kdgyprocess_panel.h"
 
 #include "wxkd_bitmap_button.h"
+#include "wxkd_wheel.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -73,6 +74,7 @@ void KDGYProcess_Panel::vBuildBody()
     for (const char axis : {'X', 'Y', 'Z'})
         input->Append(wxString::Format("Axis %c", axis));
     input->SetSelection(0);
+    wxkdWheelEditsOnlyWithFocus(input);
 
     auto* invert = new wxToggleButton(body, ID_INVERT, "Invert", wxPoint(5, 48), wxSize(90, 23));
     invert->SetFont(m_panelFont);

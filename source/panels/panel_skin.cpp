@@ -24,7 +24,7 @@ constexpr int kFitMargin = 16;
 PanelColours FallbackPanelColours(const wxWindow& panel, const wxColour& border)
 {
     return {panel.GetBackgroundColour(), wxColour(255, 0, 0, 200), wxColour(0, 100, 100, 200),
-            border};
+            border, *wxBLACK};
 }
 
 PanelColours ReadPanelColours(ThemeRegistry* theme, const PanelColours& fallbacks)
@@ -36,6 +36,7 @@ PanelColours ReadPanelColours(ThemeRegistry* theme, const PanelColours& fallback
     ReplaceIfValid(colours.background, *theme, "default_background");
     ReplaceIfValid(colours.shadow, *theme, "default_shadow");
     ReplaceIfValid(colours.border, *theme, "kd_color_panel_border");
+    ReplaceIfValid(colours.text, *theme, "kd_color_text");
     return colours;
 }
 

@@ -23,15 +23,18 @@ struct PanelColours {
     wxColour background;
     wxColour shadow;
     wxColour border;
+    // The text of labels and drawn choices. Never the desktop's text colour:
+    // a dark desktop theme makes that light, and our panels stay light.
+    wxColour text;
 };
 
 // The colours a panel shows without a theme, so that a missing colour is
 // obvious: the window's own background around a red box with a teal shadow,
-// and the given border.
+// and the given border; black text.
 PanelColours FallbackPanelColours(const wxWindow& panel, const wxColour& border);
 
-// The theme's "system_background", "default_background", "default_shadow" and
-// "kd_color_panel_border", each only when the theme holds a valid colour under
+// The theme's "system_background", "default_background", "default_shadow",
+// "kd_color_panel_border" and "kd_color_text", each only when the theme holds a valid colour under
 // the key; otherwise the fallback stays. Without a theme, the fallbacks.
 PanelColours ReadPanelColours(ThemeRegistry* theme, const PanelColours& fallbacks);
 

@@ -53,6 +53,7 @@ void wxGYpanel_axis::vSetup(ModuleAxis* axis, ThemeRegistry* theme)
     if (m_nameLabel) {
         m_nameLabel->SetLabel(axis ? NameText(axis->GetName()) : wxString("--"));
         m_nameLabel->SetFont(m_panelFont);
+        m_nameLabel->SetForegroundColour(colours.text);
     }
     if (m_gaugeAxis) {
         SetGaugeColours(*m_gaugeAxis, theme);

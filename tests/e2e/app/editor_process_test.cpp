@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -174,6 +176,46 @@ long DifferingPixels(const fs::path& first, const fs::path& second, const std::s
     }
 }
 
+// A window's place and size as the X server has it.
+struct Geometry {
+    int x = -1;
+    int y = -1;
+    int width = -1;
+    int height = -1;
+    bool operator==(const Geometry& other) const
+    {
+        return x == other.x && y == other.y && width == other.width && height == other.height;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Geometry& g)
+{
+    return out << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+}
+
+Geometry GeometryOf(const std::string& window)
+{
+    Geometry g;
+    std::istringstream lines(Output("xdotool getwindowgeometry --shell " + window));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, equals);
+        const int value = std::atoi(line.c_str() + equals + 1);
+        if (key == "X")
+            g.x = value;
+        else if (key == "Y")
+            g.y = value;
+        else if (key == "WIDTH")
+            g.width = value;
+        else if (key == "HEIGHT")
+            g.height = value;
+    }
+    return g;
+}
+
 class EditorProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -185,6 +227,8 @@ protected:
             fs::create_directories(m_work / sub);
         // A settings file keeps the editor's settings and library in the folder.
         std::ofstream(m_work / "gyusb.ini").close();
+        // A preset to offer a receiver once it is connected.
+        fs::copy_file(GY_SAMPLE_PRESET, m_work / "kdlibrary/presets/three axis basic.gys");
     }
 
     void TearDown() override { fs::remove_all(m_folder); }
@@ -312,8 +356,13 @@ TEST_F(EditorProcessTest, TheSimulatedEditorShowsLiveValuesAndSendsAKnobTurn)
     EXPECT_GT(DifferingPixels(m_folder / "live-values-1.png", m_folder / "live-values-2.png", axisGauges), 100);
 
     EXPECT_FALSE(received("00 C2 01 00")) << "Process module 0 not sent before the edit";
-    // One wheel notch up on the Smooth knob of Process panel 0.
+    // One wheel notch up over the Smooth knob of Process panel 0 goes to the
+    // editor area (already at its top) and leaves the knob as it is; once a
+    // click gave the knob the focus, the wheel turns it.
     std::system(("xdotool mousemove --sync --window " + window + " 347 162 click 4").c_str());
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(received("00 C2 01 00")) << "the wheel alone sends nothing";
+    std::system("xdotool click 1 click 4");
     EXPECT_TRUE(WaitFor([&] { return received("00 C2 01 00"); })) << run.StandardOutput();
 
     run.PressKeysIn(window, "alt+x");
@@ -321,6 +370,56 @@ TEST_F(EditorProcessTest, TheSimulatedEditorShowsLiveValuesAndSendsAKnobTurn)
     run.PressKeysIn(run.Window("Please confirm"), "alt+n");
     ASSERT_TRUE(run.Wait(10s));
     EXPECT_EQ(run.ExitCode(), 0);
+}
+
+// Resizes made from outside the program go the way of the resize rule: the
+// width comes back, the height stays. GTK drops a size request equal to its
+// previous one, which is what restoring the width after a change of the width
+// alone asks for. The height and place the user left the window at come back
+// in the next run, inside the screen.
+TEST_F(EditorProcessTest, TheWindowKeepsItsWidthAndComesBackWhereTheUserLeftIt)
+{
+    std::optional<EditorProcess> run(std::in_place, kEditor, m_work);
+    ASSERT_TRUE(run->WaitForWindow("Kordane Gyrot USB"));
+    std::string window = run->Window("Kordane Gyrot USB");
+    ASSERT_TRUE(WaitFor([&] { return GeometryOf(window).height > 0; }));
+    const Geometry start = GeometryOf(window);
+    const struct {
+        int width;
+        int height;
+    } requests[] = {{1000, start.height},      {600, start.height},
+                    {start.width + 50, start.height - 100}, {700, start.height - 100},
+                    {1000, start.height - 60}};
+    for (const auto& request : requests) {
+        std::system(("xdotool windowsize " + window + " " + std::to_string(request.width) + " " +
+                     std::to_string(request.height)).c_str());
+        Geometry expected = start;
+        expected.height = request.height;
+        EXPECT_TRUE(WaitFor([&] { return GeometryOf(window) == expected; }, 5s))
+            << request.width << "x" << request.height << " gave " << GeometryOf(window);
+    }
+    std::system(("xdotool windowmove " + window + " 300 120").c_str());
+    ASSERT_TRUE(WaitFor([&] { return GeometryOf(window).x == 300; }));
+    const Geometry left = GeometryOf(window);
+    run->PressKeysIn(window, "alt+x");
+    ASSERT_TRUE(run->Wait(10s));
+
+    run.emplace(kEditor, m_work);
+    ASSERT_TRUE(run->WaitForWindow("Kordane Gyrot USB"));
+    window = run->Window("Kordane Gyrot USB");
+    EXPECT_TRUE(WaitFor([&] { return GeometryOf(window) == left; }, 10s)) << GeometryOf(window);
+    std::system(("xdotool windowmove " + window + " 3000 2500").c_str());
+    ASSERT_TRUE(WaitFor([&] { return GeometryOf(window).x == 3000; }));
+    run->PressKeysIn(window, "alt+x");
+    ASSERT_TRUE(run->Wait(10s));
+
+    run.emplace(kEditor, m_work);
+    ASSERT_TRUE(run->WaitForWindow("Kordane Gyrot USB"));
+    window = run->Window("Kordane Gyrot USB");
+    EXPECT_TRUE(WaitFor([&] {
+        const Geometry back = GeometryOf(window);
+        return back.x + back.width <= 1600 && back.y + back.height <= 1200 && back.height == left.height;
+    }, 10s)) << GeometryOf(window) << " on the 1600x1200 screen";
 }
 
 } // namespace

@@ -405,21 +405,15 @@ TEST_F(DocumentsTest, TheDefaultPresetIsTheMostRecentThenTheDefaultNameThenTheFi
     wxRemoveFile(InPresets("a.gys"));
     wxRemoveFile(InPresets("b.gys"));
     EXPECT_EQ(frame->FindDefaultPreset(), wxString());
-
-    frame->vDownloadDefaultPreset();
-    ASSERT_EQ(m_dialogs->Records().size(), 1u);
-    EXPECT_EQ(m_dialogs->Records()[0].caption, "Warning");
-    EXPECT_EQ(m_dialogs->Records()[0].text, "No default preset found to download.");
-    EXPECT_EQ(m_dialogs->Records()[0].style, wxOK | wxICON_INFORMATION);
 }
 
 // The download loads without touching the recent files and sends every module.
-TEST_F(DocumentsTest, DownloadingTheDefaultPresetLoadsAndSendsItOrReportsIt)
+TEST_F(DocumentsTest, DownloadingAPresetLoadsAndSendsItOrReportsIt)
 {
     WritePreset(InPresets(kBasic), SamplePreset("basic"), SampleLayout());
     KDGYUSB_frame* frame = OpenConnected();
 
-    frame->vDownloadDefaultPreset();
+    frame->vDownloadPreset(InPresets(kBasic));
 
     EXPECT_TRUE(m_dialogs->Records().empty());
     EXPECT_EQ(Access::PresetOf(*frame).GetName(), "basic");
@@ -429,7 +423,7 @@ TEST_F(DocumentsTest, DownloadingTheDefaultPresetLoadsAndSendsItOrReportsIt)
     EXPECT_TRUE(RecentInSettings().empty());
 
     WriteText(InPresets(kBasic), "damaged");
-    frame->vDownloadDefaultPreset();
+    frame->vDownloadPreset(InPresets(kBasic));
     EXPECT_EQ(DialogCaptions(), (std::vector<wxString>{"Error", "Error"}));
     const ScriptedDialogs::Record& error = m_dialogs->Records().at(1);
     EXPECT_EQ(error.text, "Error: file didn't downloaded:" + InPresets(kBasic));
@@ -443,7 +437,7 @@ TEST_F(DocumentsTest, DownloadingOverUnsavedChangesAsksFirst)
     KDGYUSB_frame* frame = OpenModified();
     m_dialogs->AnswerMessage(wxYES);
 
-    frame->vDownloadDefaultPreset();
+    frame->vDownloadPreset(InPresets(kBasic));
 
     EXPECT_EQ(DialogCaptions(), (std::vector<wxString>{"Please confirm", "Save Gyrot USBStick file to..."}));
     EXPECT_EQ(Access::PresetOf(*frame).GetName(), "my frist GY preset") << "the save was cancelled";

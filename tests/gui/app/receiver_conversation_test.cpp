@@ -72,6 +72,8 @@ protected:
         wxFileConfig settings(wxEmptyString, wxEmptyString, m_folder + "/gyusb.ini", wxEmptyString,
                               wxCONFIG_USE_LOCAL_FILE);
         settings.Write("/GENERAL/LastPresetFileName", "gig.gys");
+        // The preset offered to a receiver once it is connected.
+        wxCopyFile(GY_SAMPLE_PRESET, m_folder + "/kdlibrary/presets/gig.gys");
     }
 
     void TearDown() override
@@ -265,18 +267,45 @@ TEST_F(ConversationTest, StartUpConnectsTheFirstReceiverAndTheFirstTickOffersThe
     const std::string printed = testing::internal::GetCapturedStdout();
 
     const auto& records = m_dialogs->Records();
-    ASSERT_EQ(records.size(), 2u);
+    ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].caption, "Download preset?");
     EXPECT_EQ(records[0].text, "Gyrot USB : Stage Left was just connected\n\n"
                                "Do you want to download the latest preset file:\ngig.gys?");
     EXPECT_EQ(records[0].style, wxYES_NO | wxICON_QUESTION);
-    EXPECT_EQ(records[1].text, "No default preset found to download.");
     EXPECT_NE(printed.find("Loading latest preset..."), std::string::npos);
     EXPECT_EQ(frame.GetMenuBar()->GetLabel(ID_CONNECT), "&Disconnect");
     EXPECT_EQ(box->FindWindow(KDGYInfo_Control::ID_STATUS_TEXT)->GetLabel(), "Connected");
 
     Tick();
-    EXPECT_EQ(m_dialogs->Records().size(), 2u) << "asked once per connection";
+    EXPECT_EQ(m_dialogs->Records().size(), 1u) << "asked once per connection";
+}
+
+// The question names the file a Yes loads: the first recent file, else the
+// default preset, else the first preset in the folder.
+TEST_F(ConversationTest, TheQuestionAfterAConnectionNamesTheFileItOffers)
+{
+    wxRemoveFile(m_folder + "/kdlibrary/presets/gig.gys");
+    wxCopyFile(GY_SAMPLE_PRESET, m_folder + "/kdlibrary/presets/b.gys");
+    wxCopyFile(GY_SAMPLE_PRESET, m_folder + "/kdlibrary/presets/a.gys");
+    Plug(kPath, "Stage Left");
+    Open();
+    FinishRefresh();
+    Tick();
+    ASSERT_EQ(RecordsCaptioned("Download preset?").size(), 1u);
+    EXPECT_EQ(RecordsCaptioned("Download preset?")[0].text,
+              "Gyrot USB : Stage Left was just connected\n\n"
+              "Do you want to download the latest preset file:\na.gys?");
+}
+
+TEST_F(ConversationTest, WithoutAPresetFileNothingIsOfferedAfterAConnection)
+{
+    wxRemoveFile(m_folder + "/kdlibrary/presets/gig.gys");
+    Plug(kPath, "Stage Left");
+    Open();
+    FinishRefresh();
+    Tick();
+    ASSERT_TRUE(Link().IsConnected());
+    EXPECT_TRUE(RecordsCaptioned("Download preset?").empty());
 }
 
 TEST_F(ConversationTest, TitleNamesTheConnectedReceiverOrUnnamedOrNone)

@@ -28,6 +28,7 @@ TEST_F(EditorThemeTest, ColoursAreRegisteredOpaqueUnderTheirKeys)
         {"kd_gray", 62, 67, 71},                {"kd_blue", 0, 108, 255},
         {"kd_color_2dknob_color1", 255, 153, 0}, {"kd_color_2dknob_color2", 0, 108, 255},
         {"kd_color_panel_border", 176, 199, 226}, {"kd_color_button_font1", 100, 226, 52},
+        {"kd_color_text", 46, 52, 54},
     };
     for (const ColourCase& c : cases) {
         SCOPED_TRACE(c.key);
