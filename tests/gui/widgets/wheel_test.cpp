@@ -13,10 +13,23 @@
 #include <functional>
 #include <wx/button.h>
 #include <wx/scrolwin.h>
+#include <wx/utils.h>
 
 namespace {
 
 constexpr int kStartLine = 40;
+
+// Gives `window` the focus and waits, on a loaded machine up to two seconds,
+// until GTK has moved it there.
+bool FocusOn(wxWindow* window)
+{
+    window->SetFocus();
+    for (int round = 0; round < 200 && !window->HasFocus(); ++round) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    return window->HasFocus();
+}
 
 class WheelTest : public WidgetTest
 {
@@ -104,8 +117,8 @@ TEST_F(WheelTest, AnUnfocusedControlScrollsTheAreaAndOnlyAFocusedEditorTakesTheW
         SCOPED_TRACE(c.name);
         wxWindow* control = c.make(m_area);
         const int value = c.value(control);
+        ASSERT_TRUE(FocusOn(m_elsewhere));
         m_area->Scroll(0, kStartLine);
-        m_elsewhere->SetFocus();
 
         SendWheel(control, -120, 120);
         EXPECT_EQ(ViewLine(), kStartLine + 3) << "one notch down scrolls three lines";
@@ -114,11 +127,12 @@ TEST_F(WheelTest, AnUnfocusedControlScrollsTheAreaAndOnlyAFocusedEditorTakesTheW
         EXPECT_EQ(c.value(control), value);
         EXPECT_TRUE(m_events.empty());
 
-        control->SetFocus();
-        ASSERT_TRUE(control->HasFocus());
+        // The area scrolls a control that takes the focus into view.
+        ASSERT_TRUE(FocusOn(control));
+        const int focusedLine = ViewLine();
         SendWheel(control, 120, 120);
         const bool edits = c.focused == Focused::Edits;
-        EXPECT_EQ(ViewLine(), kStartLine - (c.focused == Focused::Scrolls ? 6 : 3));
+        EXPECT_EQ(ViewLine(), focusedLine - (c.focused == Focused::Scrolls ? 3 : 0));
         EXPECT_EQ(c.value(control), edits ? value + 1 : value);
         EXPECT_EQ(m_events.size(), edits ? 1u : 0u);
         m_events.clear();
