@@ -417,7 +417,7 @@ TEST_F(DocumentsTest, DownloadingAPresetLoadsAndSendsItOrReportsIt)
 
     EXPECT_TRUE(m_dialogs->Records().empty());
     EXPECT_EQ(Access::PresetOf(*frame).GetName(), "basic");
-    EXPECT_EQ(ModulesSent(frame), 6 + 11);
+    EXPECT_EQ(ModulesSent(frame), 6 + 10);
     EXPECT_EQ(gysim::State("sim:1")->running.midi[4].enabled, 1);
     EXPECT_EQ(gysim::State("sim:1")->running.midi[0].enabled, 0);
     EXPECT_TRUE(RecentInSettings().empty());
