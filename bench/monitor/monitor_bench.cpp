@@ -1,20 +1,25 @@
 // The editor's main window, built as the program builds it and linked with the
 // simulated receivers like gyusb-editor-sim, connected to one receiver that
 // streams the axis, Process and MIDI monitor reports at 50, 200 and 1,000
-// reports a second each. Every module panel is expanded and monitoring is on,
-// so every report reaches a shown gauge. Per rate it prints the reports
-// expected and delivered, the reports lost (by the receiver's side when a
-// handle's 64-report buffer was full, and by the link's class queues), the
-// period of the link window's 10 ms tick (median, 99th percentile, longest)
-// and the CPU time of the whole process as a share of one core.
+// reports a second each. Every module panel is expanded, monitoring is on and
+// the window is made tall enough to show all 19 panels, so every report
+// reaches a gauge on screen; each row says how many gauges were painted. The
+// first row is the connected editor with monitoring off. Per row it prints the
+// reports expected and delivered, the reports lost (by the receiver's side
+// when a handle's 64-report buffer was full, and by the link's class queues),
+// the period of the link window's 10 ms tick (median, 99th percentile,
+// longest), the CPU time of the whole process as a share of one core and the
+// machine's load average, without which the figures cannot be judged.
 //
-// Run under a display, e.g. xvfb-run -a -s "-screen 0 1600x1200x24" build/bin/monitor_bench [seconds per rate]
+// Run under a display tall enough for the window, e.g.
+//   xvfb-run -a -s "-screen 0 1600x2400x24" build/bin/monitor_bench [seconds per rate]
 #include "event_loop_measures.h"
 #include "gysim.h"
 #include "kdgymodule_panel.h"
 #include "kdgyusb_frame.h"
 #include "scripted_dialogs.h"
 #include "wxkdUSBConnection.h"
+#include "wxkd_gauge.h"
 
 #include <wx/app.h>
 #include <wx/ffile.h>
@@ -22,12 +27,14 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/sizer.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 namespace {
@@ -41,8 +48,8 @@ constexpr int kKinds = 3;
 constexpr int kSettleMs = 1000;
 constexpr int kConnectLimitMs = 10000;
 
-// Notes every tick of the main link window's USB timer and counts the monitor
-// reports it hands to the main window.
+// Notes every tick of the main link window's USB timer, counts the monitor
+// reports it hands to the main window and notes which gauges were painted.
 class LinkRecorder : public wxEventFilter {
 public:
     explicit LinkRecorder(wxkdUSBConnection* link) : m_link(link) { wxEvtHandler::AddFilter(this); }
@@ -56,15 +63,48 @@ public:
         else if (event.GetEventType() == wxEVT_USB_REPORT
                  && static_cast<wxkdUSBEvent&>(event).GetTopMessage() == static_cast<int>(TopMessage::Monitor))
             ++delivered;
+        else if (event.GetEventType() == wxEVT_PAINT && dynamic_cast<wxkdGauge*>(event.GetEventObject()))
+            paintedGauges.insert(event.GetEventObject());
         return Event_Skip;
     }
 
     std::vector<Clock::time_point> ticks;
     long delivered = 0;
+    std::set<wxObject*> paintedGauges;
 
 private:
     wxkdUSBConnection* m_link;
 };
+
+// The gauges that show live values: the read-only ones.
+int CountMonitorGauges(wxWindow* window)
+{
+    const auto* gauge = dynamic_cast<wxkdGauge*>(window);
+    int count = gauge && gauge->IsReadOnly() ? 1 : 0;
+    for (wxWindow* child : window->GetChildren())
+        count += CountMonitorGauges(child);
+    return count;
+}
+
+// The window's height goes to the editor area; it is raised until the area
+// holds all its columns, so no panel is scrolled out of sight.
+void ShowAllPanels(wxFrame& frame)
+{
+    wxWindow* editor = frame.FindWindow(ID_EDITOR_AREA);
+    if (!editor || !editor->GetSizer())
+        return;
+    const int missing = editor->GetSizer()->GetMinSize().y - editor->GetClientSize().y;
+    if (missing > 0)
+        frame.SetSize(frame.GetSize().x, frame.GetSize().y + missing);
+    RunEventLoopFor(500);
+}
+
+void PrintLoadAverage()
+{
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3)
+        std::printf("  %.1f %.1f %.1f", load[0], load[1], load[2]);
+}
 
 void ExpandModulePanels(wxWindow* window)
 {
@@ -96,10 +136,13 @@ void MeasureRow(const char* label, double rate, int seconds, wxkdUSBConnection& 
     RunEventLoopFor(kSettleMs);
 
     recorder.delivered = 0;
+    recorder.paintedGauges.clear();
     const bench::LinkRun run = bench::MeasureLinkRun(seconds * 1000, link.Link(), kPath, recorder.ticks);
-    std::printf("%8s %10.0f %10ld %10ld %10ld %9.2f %9.2f %9.1f %8.1f\n", label, kKinds * rate * run.wallSeconds,
+    std::printf("%8s %10.0f %10ld %10ld %10ld %9.2f %9.2f %9.1f %8.1f %8zu", label, kKinds * rate * run.wallSeconds,
                 recorder.delivered, run.simLost, run.linkLost, run.tickMedian, run.tickP99, run.tickLongest,
-                run.CpuShare());
+                run.CpuShare(), recorder.paintedGauges.size());
+    PrintLoadAverage();
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -140,6 +183,7 @@ int main(int argc, char** argv)
     auto* frame = new KDGYUSB_frame(nullptr, wxID_ANY, "Kordane Gyrot USB");
     frame->Show();
     ExpandModulePanels(frame);
+    ShowAllPanels(*frame);
     wxkdUSBConnection* link = MainLink(frame);
     if (!link || !WaitForConnection(*link)) {
         std::fprintf(stderr, "the editor did not connect to the simulated receiver\n");
@@ -150,13 +194,16 @@ int main(int argc, char** argv)
     frame->ProcessWindowEvent(sendAll);
     LinkRecorder recorder(link);
 
-    std::printf("whole editor window, all panels expanded, monitoring on, %d s per rate\n", seconds);
-    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s\n", "rate/s", "expected", "delivered", "lost(hid)",
-                "lost(link)", "tick p50", "tick p99", "tick max", "cpu %");
-    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s\n", "per kind", "3 kinds", "", "", "", "ms", "ms", "ms",
-                "one core");
-    // What the editor costs with nothing streaming: the link's 10 ms tick, the
-    // 200 ms tick and the event loop's idle passes.
+    std::printf("whole editor window %d x %d, all panels expanded and on screen, %d s per rate\n",
+                frame->GetSize().x, frame->GetSize().y, seconds);
+    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s %8s  %s\n", "rate/s", "expected", "delivered", "lost(hid)",
+                "lost(link)", "tick p50", "tick p99", "tick max", "cpu %", "gauges", "load average");
+    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s %8s  %s\n", "per kind", "3 kinds", "", "", "", "ms", "ms",
+                "ms", "one core", "painted", "1, 5, 15 min");
+    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s %5s%3d\n", "", "", "", "", "", "", "", "", "", "of",
+                CountMonitorGauges(frame));
+    // What the connected editor costs with nothing streaming: the link's 10 ms
+    // tick, the 200 ms tick and the event loop's idle passes.
     wxCommandEvent monitor(wxEVT_MENU, ID_MONITOR);
     frame->ProcessWindowEvent(monitor);
     MeasureRow("off", 0, seconds, *link, recorder);
@@ -165,6 +212,8 @@ int main(int argc, char** argv)
         gysim::SetMonitorRate(kPath, rate);
         MeasureRow(std::to_string(static_cast<int>(rate)).c_str(), rate, seconds, *link, recorder);
     }
+    std::printf("off: connected, monitoring off. 1000 per kind is beyond what one USB full-speed\n"
+                "endpoint delivers (1,000 reports a second in all); it shows the editor's headroom.\n");
 
     frame->Destroy();
     wxTheApp->ProcessIdle();
