@@ -261,11 +261,15 @@ void KDGYUSB_frame::vSetConnectedState(bool connected)
 {
     if (m_infoControl)
         m_infoControl->vSetConnected(connected);
+    // Called at every tick: the menu is touched only when the state changed.
     wxMenuBar* menuBar = GetMenuBar();
-    menuBar->SetLabel(ID_CONNECT, connected ? "&Disconnect" : "&Connect");
+    const wxString connectLabel = connected ? "&Disconnect" : "&Connect";
+    if (menuBar->GetLabel(ID_CONNECT) != connectLabel)
+        menuBar->SetLabel(ID_CONNECT, connectLabel);
     for (int id : {ID_RENAME_RECEIVER, ID_IDENTIFY_RECEIVER, ID_FIRMWARE_UPDATE,
                    ID_ERASE_PRESET_MEMORY})
-        menuBar->Enable(id, connected);
+        if (menuBar->IsEnabled(id) != connected)
+            menuBar->Enable(id, connected);
     vUpdateTitle();
 }
 

@@ -158,10 +158,16 @@ void KDGYInfo_Control::vSetScanBusy(bool busy, bool lock)
     }
 }
 
+// The main window tells the state at every tick; the text is repainted only
+// when it changes, so an idle editor draws nothing.
 void KDGYInfo_Control::vSetConnected(bool connected)
 {
-    m_statusText->SetForegroundColour(connected ? kConnectedColour : kDisconnectedColour);
-    m_statusText->SetLabel(connected ? "Connected" : "Disconnected");
+    const wxColour colour = connected ? kConnectedColour : kDisconnectedColour;
+    const wxString text = connected ? "Connected" : "Disconnected";
+    if (m_statusText->GetLabel() == text && m_statusText->GetForegroundColour() == colour)
+        return;
+    m_statusText->SetForegroundColour(colour);
+    m_statusText->SetLabel(text);
     m_statusText->Refresh();
 }
 

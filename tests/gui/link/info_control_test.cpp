@@ -3,6 +3,7 @@
 // events of the list and of its probe link itself.
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/dcmemory.h>
@@ -199,6 +200,38 @@ TEST_F(InfoControlTest, StatusTextShowsTheConnectionInItsColour)
     control->vSetConnected(false);
     EXPECT_EQ(status->GetLabel(), "Disconnected");
     EXPECT_EQ(status->GetForegroundColour(), wxColour(255, 0, 0));
+}
+
+// The main window tells the state at every 200 ms tick: an unchanged state
+// must not repaint the text, or an idle editor draws five times a second.
+TEST_F(InfoControlTest, StatusTextIsRepaintedOnlyWhenTheStateChanges)
+{
+    auto* status = control->FindWindow(KDGYInfo_Control::ID_STATUS_TEXT);
+    int paints = 0;
+    status->Bind(wxEVT_PAINT, [&paints](wxPaintEvent& event) {
+        ++paints;
+        event.Skip();
+    });
+    mainFrame->Show();
+    const auto pumpUntilPainted = [&paints](int mostMs) {
+        for (int waited = 0; waited < mostMs && paints == 0; waited += 10) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+    };
+    control->vSetConnected(true);
+    pumpUntilPainted(5000);
+    ASSERT_GT(paints, 0) << "the window is never painted: nothing below can be seen";
+
+    paints = 0;
+    for (int tick = 0; tick < 5; ++tick)
+        control->vSetConnected(true);
+    pumpUntilPainted(500);
+    EXPECT_EQ(paints, 0);
+
+    control->vSetConnected(false);
+    pumpUntilPainted(5000);
+    EXPECT_GT(paints, 0);
 }
 
 TEST_F(InfoControlTest, ThemeColoursAndFontReplaceTheDefaults)
