@@ -1,8 +1,10 @@
 #include "panel_painter.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <wx/brush.h>
+#include <wx/filename.h>
 #include <wx/graphics.h>
 #include <wx/log.h>
 #include <wx/pen.h>
@@ -17,6 +19,53 @@ std::unique_ptr<wxGraphicsContext> DrawingOn(wxImage& image)
     if (context)
         context->SetAntialiasMode(wxANTIALIAS_DEFAULT);
     return context;
+}
+
+// Beyond this many entries a cache is emptied and starts again; the editor
+// needs a handful.
+constexpr std::size_t kMostCached = 64;
+
+template <class Value>
+std::map<wxString, Value>& BoundedCache(std::map<wxString, Value>& cache)
+{
+    if (cache.size() >= kMostCached)
+        cache.clear();
+    return cache;
+}
+
+// Tile pictures read from files, by file name, size and time of change.
+std::map<wxString, wxImage>& TileImages()
+{
+    static std::map<wxString, wxImage> tiles;
+    return BoundedCache(tiles);
+}
+
+struct BuiltPicture {
+    wxImage image;
+    wxBitmap bitmap;
+};
+
+// Built pictures by every setting that decides them. wxImage and wxBitmap
+// share their pixels between copies, so panels of one look hold them once.
+std::map<wxString, BuiltPicture>& BuiltPictures()
+{
+    static std::map<wxString, BuiltPicture> pictures;
+    return BoundedCache(pictures);
+}
+
+wxString FileKey(const wxString& fileName)
+{
+    const wxFileName file(fileName);
+    if (!file.FileExists())
+        return wxEmptyString;
+    const wxDateTime changed = file.GetModificationTime();
+    return wxString::Format("file %s %s %lld", fileName, file.GetSize().ToString(),
+                            changed.IsValid() ? static_cast<long long>(changed.GetValue().GetValue()) : 0LL);
+}
+
+wxString ColourKey(const wxColour& colour)
+{
+    return colour.IsOk() ? wxString::Format("%08x", colour.GetRGBA()) : wxString("none");
 }
 
 void RoundedBox(wxGraphicsContext& context, double x, double y, double w, double h, int radius)
@@ -47,6 +96,7 @@ bool PanelPainter::Reset()
     m_shadowX = 5;
     m_shadowY = 4;
     m_tileImage = wxImage();
+    m_tileKey.clear();
     m_resultImage = wxImage();
     m_dirty = 0;
     return true;
@@ -54,14 +104,24 @@ bool PanelPainter::Reset()
 
 bool PanelPainter::SetTileFile(const wxString& fileName)
 {
+    const wxString key = FileKey(fileName);
+    const auto known = TileImages().find(key);
+    if (!key.empty() && known != TileImages().end()) {
+        m_tileImage = known->second;
+        m_tileKey = key;
+        MarkDirty();
+        return true;
+    }
     // A missing tile is not the user's business: the panel simply shows no tile.
     wxLogNull quiet;
     wxImage tile;
-    if (!tile.LoadFile(fileName, wxBITMAP_TYPE_ANY) || !tile.IsOk()) {
+    if (key.empty() || !tile.LoadFile(fileName, wxBITMAP_TYPE_ANY) || !tile.IsOk()) {
         Reset();
         return false;
     }
+    TileImages()[key] = tile;
     m_tileImage = tile;
+    m_tileKey = key;
     MarkDirty();
     return true;
 }
@@ -73,6 +133,7 @@ bool PanelPainter::SetTileColour(const wxColour& colour, int width, int height)
     wxImage tile(width, height, false);
     tile.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
     m_tileImage = tile;
+    m_tileKey = wxString::Format("colour %s %d %d", ColourKey(colour), width, height);
     MarkDirty();
     return true;
 }
@@ -157,25 +218,45 @@ wxImage PanelPainter::TileLayer(const wxImage& mask) const
         return layer;
     }
 
-    const bool tileHasAlpha = m_tileImage.HasAlpha();
+    // Straight through the pixel arrays: the images are RGB, 3 bytes a pixel,
+    // row by row, with one alpha byte a pixel beside them.
+    const unsigned char* tileRgb = m_tileImage.GetData();
+    const unsigned char* tileAlpha = m_tileImage.HasAlpha() ? m_tileImage.GetAlpha() : nullptr;
+    const unsigned char* coverage = mask.GetData();
+    unsigned char* rgb = layer.GetData();
     for (int y = 0; y < height; ++y) {
+        const int tileRow = (y % tileHeight) * tileWidth;
         for (int x = 0; x < width; ++x) {
-            const int tx = x % tileWidth;
-            const int ty = y % tileHeight;
-            layer.SetRGB(x, y, m_tileImage.GetRed(tx, ty), m_tileImage.GetGreen(tx, ty),
-                         m_tileImage.GetBlue(tx, ty));
-            const int coverage = mask.GetRed(x, y);
-            const int tileAlpha = tileHasAlpha ? m_tileImage.GetAlpha(tx, ty) : 255;
-            alpha[y * width + x] = static_cast<unsigned char>(coverage * tileAlpha / 255);
+            const int tilePixel = tileRow + x % tileWidth;
+            const int pixel = y * width + x;
+            std::copy_n(tileRgb + 3 * tilePixel, 3, rgb + 3 * pixel);
+            const int opacity = tileAlpha ? tileAlpha[tilePixel] : 255;
+            alpha[pixel] = static_cast<unsigned char>(coverage[3 * pixel] * opacity / 255);
         }
     }
     return layer;
+}
+
+// Everything the built picture depends on.
+wxString PanelPainter::SettingsKey() const
+{
+    return wxString::Format("%s|%u|%u|%s|%s|%s|%d|%d|%d", m_tileKey, m_width, m_height,
+                            ColourKey(m_backgroundColour), ColourKey(m_shadowColour),
+                            ColourKey(m_borderColour), m_cornerRadius, m_shadowX, m_shadowY);
 }
 
 bool PanelPainter::Build()
 {
     if (m_width == 0 || m_height == 0)
         return false;
+    const wxString key = SettingsKey();
+    const auto known = BuiltPictures().find(key);
+    if (known != BuiltPictures().end()) {
+        m_resultImage = known->second.image;
+        m_resultBitmap = known->second.bitmap;
+        m_dirty = 0;
+        return true;
+    }
 
     const int width = static_cast<int>(m_width);
     const int height = static_cast<int>(m_height);
@@ -205,6 +286,7 @@ bool PanelPainter::Build()
     }
     m_resultImage = result;
     m_resultBitmap = wxBitmap(m_resultImage);
+    BuiltPictures()[key] = {m_resultImage, m_resultBitmap};
     m_dirty = 0;
     return true;
 }

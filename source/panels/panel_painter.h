@@ -4,8 +4,11 @@
 // children the piece that lies under each, so the children look transparent.
 //
 // The bitmap is built lazily by the getters, at most once per change of
-// settings. Set the tile first and the size after it: a tile file that cannot
-// be loaded resets the whole painter, size included.
+// settings. Painters with the same settings share one built picture, and a
+// tile file is read once per process while it keeps its size and time of
+// change: the editor's nineteen panels show three looks. Set the tile first and
+// the size after it: a tile file that cannot be loaded resets the whole
+// painter, size included.
 #pragma once
 
 #include <wx/bitmap.h>
@@ -44,6 +47,7 @@ public:
 private:
     bool Build();
     void BuildIfDirty();
+    wxString SettingsKey() const;
     wxImage DrawMask(int boxWidth, int boxHeight) const;
     wxImage TileLayer(const wxImage& mask) const;
     void MarkDirty() { m_dirty = 1; }
@@ -57,6 +61,7 @@ private:
     int m_shadowX;
     int m_shadowY;
     wxImage m_tileImage;
+    wxString m_tileKey;
     wxImage m_resultImage;
     wxBitmap m_resultBitmap;
     int m_dirty;

@@ -3,6 +3,8 @@
 #include "wxkd_gauge.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <wx/dcclient.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
@@ -18,6 +20,26 @@ void ReplaceIfValid(wxColour& colour, ThemeRegistry& theme, const wxString& key)
 }
 
 constexpr int kFitMargin = 16;
+
+// A piece of a picture, known by the picture's shared pixels and the area.
+using PieceKey = std::tuple<const void*, int, int, int, int>;
+
+struct CutPiece {
+    wxBitmap picture; // keeps the pixels, and so the key, alive
+    wxBitmap piece;
+};
+
+// Panels of one look share their pictures (see PanelPainter), so the same
+// controls in them sit on the same pieces: each piece is cut once and its
+// pixels are shared. Beyond a bound the pieces are forgotten and cut again.
+std::map<PieceKey, CutPiece>& CutPieces()
+{
+    constexpr std::size_t kMostPieces = 4096;
+    static std::map<PieceKey, CutPiece> pieces;
+    if (pieces.size() >= kMostPieces)
+        pieces.clear();
+    return pieces;
+}
 
 }
 
@@ -111,7 +133,11 @@ wxBitmap PieceUnder(const wxBitmap& picture, const wxRect& area)
     const wxRect piece = area.Intersect(wxRect(picture.GetSize()));
     if (piece.IsEmpty())
         return wxBitmap();
-    return picture.GetSubBitmap(piece);
+    const PieceKey key(picture.GetRefData(), piece.x, piece.y, piece.width, piece.height);
+    auto known = CutPieces().find(key);
+    if (known == CutPieces().end())
+        known = CutPieces().emplace(key, CutPiece{picture, picture.GetSubBitmap(piece)}).first;
+    return known->second.piece;
 }
 
 wxSize FittedSizeOfShownChildren(wxWindow& window)

@@ -73,7 +73,8 @@ void SetGaugeColours(wxkdGauge& gauge, ThemeRegistry* theme);
 void DrawPanelPicture(wxWindow& panel, wxEraseEvent& event, const wxBitmap& picture);
 
 // The part of `picture` under `area`, cut to the picture's bounds; empty when
-// nothing of the area lies on the picture.
+// nothing of the area lies on the picture. A piece is cut once per picture and
+// area and then shared, so neither the picture nor the piece may be drawn on.
 wxBitmap PieceUnder(const wxBitmap& picture, const wxRect& area);
 
 // The size a module panel fits itself to: every shown child is fitted first;

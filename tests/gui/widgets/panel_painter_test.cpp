@@ -1,4 +1,5 @@
 #include "panel_painter.h"
+#include "panel_skin.h"
 #include "widget_test_support.h"
 
 #include <wx/filename.h>
@@ -109,6 +110,107 @@ TEST(PanelPainter, TileFileIsRepeatedAndBorderDrawnOverIt)
     EXPECT_TRUE(PixelIs(image, 30, 1, wxColour(255, 255, 0))) << "border on the box edge";
     wxRemoveFile(file);
     wxRemoveFile(tempFile);
+}
+
+// A one-colour tile of `width` x 1 pixels in a PNG file.
+void WriteTile(const wxString& file, int width, const wxColour& colour)
+{
+    wxImage tile(width, 1);
+    tile.SetRGB(wxRect(0, 0, width, 1), colour.Red(), colour.Green(), colour.Blue());
+    ASSERT_TRUE(tile.SaveFile(file, wxBITMAP_TYPE_PNG));
+}
+
+TEST(PanelPainter, PaintersOfOneLookShareOnePictureAndAnyDifferingSettingParts)
+{
+    PanelPainter first;
+    PanelPainter second;
+    for (PanelPainter* painter : {&first, &second}) {
+        painter->SetTileColour(kRed, 3, 3);
+        painter->SetSize(50, 30);
+    }
+    EXPECT_TRUE(first.GetBitmap().IsSameAs(second.GetBitmap()));
+    EXPECT_TRUE(first.GetImage().IsSameAs(second.GetImage()));
+
+    struct Change {
+        const char* what;
+        void (*apply)(PanelPainter&);
+    };
+    const Change changes[] = {
+        {"tile colour", [](PanelPainter& p) { p.SetTileColour(wxColour(0, 0, 255), 3, 3); }},
+        {"tile size", [](PanelPainter& p) { p.SetTileColour(kRed, 4, 3); }},
+        {"size", [](PanelPainter& p) { p.SetSize(50, 31); }},
+        {"background", [](PanelPainter& p) { p.SetBackgroundColour(wxColour(1, 2, 3)); }},
+        {"shadow", [](PanelPainter& p) { p.SetShadowColour(wxColour(1, 2, 3)); }},
+        {"border", [](PanelPainter& p) { p.SetBorderColour(wxColour(1, 2, 3)); }},
+        {"radius", [](PanelPainter& p) { p.SetShape(7, 5, 4); }},
+        {"shadow x", [](PanelPainter& p) { p.SetShape(8, 4, 4); }},
+        {"shadow y", [](PanelPainter& p) { p.SetShape(8, 5, 3); }},
+    };
+    for (const Change& change : changes) {
+        PanelPainter other;
+        other.SetTileColour(kRed, 3, 3);
+        other.SetSize(50, 30);
+        change.apply(other);
+        EXPECT_FALSE(other.GetBitmap().IsSameAs(first.GetBitmap())) << change.what;
+    }
+}
+
+TEST(PanelPainter, ATileFileThatChangedIsReadAgain)
+{
+    const wxString tempFile = wxFileName::CreateTempFileName("tile");
+    const wxString file = tempFile + ".png";
+    WriteTile(file, 2, kRed);
+    PanelPainter before;
+    ASSERT_TRUE(before.SetTileFile(file));
+    before.SetSize(40, 30);
+    EXPECT_TRUE(PixelIs(before.GetImage(), 20, 15, kRed));
+
+    WriteTile(file, 3, wxColour(0, 0, 255));
+    PanelPainter after;
+    ASSERT_TRUE(after.SetTileFile(file));
+    after.SetSize(40, 30);
+    EXPECT_TRUE(PixelIs(after.GetImage(), 20, 15, wxColour(0, 0, 255)));
+
+    ASSERT_TRUE(wxRemoveFile(file));
+    PanelPainter gone;
+    EXPECT_FALSE(gone.SetTileFile(file)) << "a file read before but deleted since fails";
+    wxRemoveFile(tempFile);
+}
+
+TEST(PanelPainter, ATranslucentTileKeepsItsOpacityInsideTheBox)
+{
+    wxImage tile(1, 1);
+    tile.SetRGB(0, 0, 0, 0, 255);
+    tile.InitAlpha();
+    tile.SetAlpha(0, 0, 0);
+    const wxString tempFile = wxFileName::CreateTempFileName("tile");
+    const wxString file = tempFile + ".png";
+    ASSERT_TRUE(tile.SaveFile(file, wxBITMAP_TYPE_PNG));
+    PanelPainter painter;
+    ASSERT_TRUE(painter.SetTileFile(file));
+    painter.SetShape(0, 0, 0);
+    painter.SetBackgroundColour(kRed);
+    painter.SetShadowColour(kRed);
+    painter.SetSize(20, 20);
+    EXPECT_TRUE(PixelIs(painter.GetImage(), 10, 10, kRed)) << "a clear tile shows what lies under it";
+    wxRemoveFile(file);
+    wxRemoveFile(tempFile);
+}
+
+TEST(PieceUnder, TheSamePieceOfTheSamePictureIsCutOnce)
+{
+    PanelPainter painter;
+    painter.SetSize(60, 40);
+    const wxBitmap& picture = painter.GetBitmap();
+    const wxBitmap piece = PieceUnder(picture, wxRect(5, 6, 20, 10));
+    EXPECT_TRUE(piece.IsSameAs(PieceUnder(picture, wxRect(5, 6, 20, 10))));
+    EXPECT_FALSE(piece.IsSameAs(PieceUnder(picture, wxRect(5, 7, 20, 10))));
+    EXPECT_EQ(PieceUnder(picture, wxRect(50, 30, 20, 20)).GetSize(), wxSize(10, 10)) << "cut to the picture";
+    EXPECT_FALSE(PieceUnder(picture, wxRect(70, 0, 5, 5)).IsOk());
+
+    const wxImage image = piece.ConvertToImage();
+    const wxImage whole = picture.ConvertToImage();
+    EXPECT_TRUE(PixelIs(image, 3, 2, wxColour(whole.GetRed(8, 8), whole.GetGreen(8, 8), whole.GetBlue(8, 8))));
 }
 
 }
