@@ -30,7 +30,7 @@ wxMenuBar* MakeMenuBar()
 void FillToolBar(wxToolBar& toolbar)
 {
     const wxSize picture(32, 32);
-    for (const wxArtID& art : {wxART_FILE_OPEN, wxART_FILE_SAVE, wxART_GO_UP, wxART_GO_DOWN,
+    for (const char* art : {wxART_FILE_OPEN, wxART_FILE_SAVE, wxART_GO_UP, wxART_GO_DOWN,
                                wxART_DELETE, wxART_REDO, wxART_INFORMATION}) {
         toolbar.AddTool(wxID_ANY, art, wxArtProvider::GetBitmap(art, wxART_TOOLBAR, picture));
         toolbar.AddSeparator();
