@@ -119,6 +119,7 @@ void KDGYUSB_frame::vOnTick(wxTimerEvent&)
     else
         vTickDisconnected();
     vWatchEraseProgress();
+    vWatchReadback();
     if (PeriodicRefreshDue(m_tickCount))
         vRefreshReceiverList(m_current.key.empty(), false);
     m_tickTimer.StartOnce(kTickMilliseconds);
@@ -263,7 +264,7 @@ void KDGYUSB_frame::vSetConnectedState(bool connected)
         m_infoControl->vSetConnected(connected);
     wxMenuBar* menuBar = GetMenuBar();
     menuBar->SetLabel(ID_CONNECT, connected ? "&Disconnect" : "&Connect");
-    for (int id : {ID_RENAME_RECEIVER, ID_IDENTIFY_RECEIVER, ID_FIRMWARE_UPDATE,
+    for (int id : {ID_READ_PRESET, ID_RENAME_RECEIVER, ID_IDENTIFY_RECEIVER, ID_FIRMWARE_UPDATE,
                    ID_ERASE_PRESET_MEMORY})
         menuBar->Enable(id, connected);
     vUpdateTitle();
@@ -277,6 +278,10 @@ void KDGYUSB_frame::vUpdateMonitorTool()
 
 void KDGYUSB_frame::vOnUsbReport(wxkdUSBEvent& event)
 {
+    // The answers to a read of the receiver's preset are compared before anything takes them.
+    if (m_readback && event.GetTopMessage() == static_cast<int>(TopMessage::Command) &&
+        m_readback->Take(event.GetReport()))
+        return;
     const IncomingReport incoming = ReadIncomingReport(event.GetTopMessage(), event.GetReport());
     if (const auto* monitor = std::get_if<MonitorReport>(&incoming))
         vOnMonitorReport(*monitor);
