@@ -9,11 +9,13 @@
 //   kdgyusb_frame_modules.cpp    the preset's modules in the panels and on the receiver: sends,
 //                                monitoring, solo, mute, panel refresh
 //   kdgyusb_frame_documents.cpp  preset files: load, Save As, recent files, the default preset
+//   kdgyusb_frame_readback.cpp   reading the preset back from the receiver and comparing it
 //   kdgyusb_frame_developer.cpp  the developer menu and button row
 //   kdgyusb_frame_firmware.cpp   the firmware version check and the update dialog
 #pragma once
 
 #include "preset.h"
+#include "preset_readback.h"
 #include "receiver_entry.h"
 #include "receiver_notices.h"
 #include "theme_registry.h"
@@ -93,6 +95,7 @@ enum KDGYUSBFrameId {
     ID_AUTO_FIRMWARE_CHECK = 475,
     ID_DUMP_PERFORMANCE = 476,
     ID_ERASE_PRESET_MEMORY = 478,
+    ID_READ_PRESET = 479,
     ID_ONLINE_HELP = 481,
     ID_SOFTWARE_UPDATE = 482,
     ID_PING_BUTTON = 485,
@@ -250,6 +253,12 @@ private:
     void vOnEraseConfirmed();
     void vWatchEraseProgress();
     void vCloseEraseProgress();
+    void vReadPresetFromReceiver();
+    void vWatchReadback();
+    void vEndReadback();
+    void vShowReadbackResult(const PresetReadback& readback);
+    void vTakeReceiverPreset(const Preset& received);
+    bool SaveReceiverPresetAs(const Preset& received);
     void vRenameReceiver();
     void vIdentifyReceiver();
     void vResetRadio();
@@ -334,6 +343,12 @@ private:
     bool m_eraseConfirmed = false;
     // The erase progress dialog is being made or updated, running the event loop.
     bool m_eraseDialogUpdating = false;
+    // The latest read of the receiver's preset, kept after it ended so that its
+    // late answers are not taken for news; its progress dialog while it runs;
+    // and the time its waits are measured in: 200 ms more at every tick.
+    std::shared_ptr<PresetReadback> m_readback;
+    std::unique_ptr<ProgressDisplay> m_readbackProgress;
+    std::int64_t m_readbackClockMs = 0;
     // The message about a receiver this user may not open is shown once a run.
     bool m_accessRefusedShown = false;
     ReceiverNotices m_notices;

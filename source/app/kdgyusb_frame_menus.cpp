@@ -41,6 +41,8 @@ wxMenu* MakeUsbMenu()
     menu->Check(ID_AUTOCONNECT, true);
     menu->Append(ID_CONNECT, "----", "Connect to Gyrot");
     menu->AppendSeparator();
+    menu->Append(ID_READ_PRESET, "Read Preset from Receiver",
+                 "Compare the preset on the receiver with the editor's");
     menu->Append(ID_RENAME_RECEIVER, "Rename Receiver", "Rename Gyrot USB");
     menu->Append(ID_IDENTIFY_RECEIVER, "Identify Receiver", "Makes current Receiver to blink");
     menu->Append(ID_RESET_ALL, "Reset All", "Resets USB devices and connections");
@@ -198,6 +200,9 @@ void KDGYUSB_frame::vOnMenu(wxCommandEvent& event)
         break;
     case ID_RADIO_RESET:
         vResetRadio();
+        break;
+    case ID_READ_PRESET:
+        vReadPresetFromReceiver();
         break;
     case ID_RENAME_RECEIVER:
         vRenameReceiver();

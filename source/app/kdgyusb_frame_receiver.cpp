@@ -119,6 +119,7 @@ void KDGYUSB_frame::vOnTick(wxTimerEvent&)
     else
         vTickDisconnected();
     vWatchEraseProgress();
+    vWatchReadback();
     if (PeriodicRefreshDue(m_tickCount))
         vRefreshReceiverList(m_current.key.empty(), false);
     m_tickTimer.StartOnce(kTickMilliseconds);
@@ -266,7 +267,7 @@ void KDGYUSB_frame::vSetConnectedState(bool connected)
     const wxString connectLabel = connected ? "&Disconnect" : "&Connect";
     if (menuBar->GetLabel(ID_CONNECT) != connectLabel)
         menuBar->SetLabel(ID_CONNECT, connectLabel);
-    for (int id : {ID_RENAME_RECEIVER, ID_IDENTIFY_RECEIVER, ID_FIRMWARE_UPDATE,
+    for (int id : {ID_READ_PRESET, ID_RENAME_RECEIVER, ID_IDENTIFY_RECEIVER, ID_FIRMWARE_UPDATE,
                    ID_ERASE_PRESET_MEMORY})
         if (menuBar->IsEnabled(id) != connected)
             menuBar->Enable(id, connected);
@@ -281,6 +282,10 @@ void KDGYUSB_frame::vUpdateMonitorTool()
 
 void KDGYUSB_frame::vOnUsbReport(wxkdUSBEvent& event)
 {
+    // The answers to a read of the receiver's preset are compared before anything takes them.
+    if (m_readback && event.GetTopMessage() == static_cast<int>(TopMessage::Command) &&
+        m_readback->Take(event.GetReport()))
+        return;
     const IncomingReport incoming = ReadIncomingReport(event.GetTopMessage(), event.GetReport());
     if (const auto* monitor = std::get_if<MonitorReport>(&incoming))
         vOnMonitorReport(*monitor);

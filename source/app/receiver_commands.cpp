@@ -106,14 +106,6 @@ std::vector<std::string> BurnSlotChoices()
     return choices;
 }
 
-ReportBytes BurnPresetData(int slot, const std::string& presetFileName)
-{
-    ReportBytes data{static_cast<unsigned char>(slot)};
-    const std::string label = "Slot " + std::to_string(slot) + ", " + presetFileName;
-    data.insert(data.end(), label.begin(), label.end());
-    return data;
-}
-
 ReportBytes RenameData(const std::string& name)
 {
     const std::size_t kept = std::min(name.size(), kReceiverNameLength);

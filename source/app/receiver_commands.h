@@ -4,6 +4,7 @@
 #pragma once
 
 #include "preset.h"
+#include "preset_burn.h"
 #include "usb_link.h"
 
 #include <string>
@@ -45,10 +46,6 @@ constexpr int kPresetSlotCount = 128;
 // "Slot n - MIDI PC n" for n = 1 to 128.
 std::vector<std::string> BurnSlotChoices();
 
-// The data of the burn command for the 0-based `slot`: the slot byte, then the
-// label "Slot <slot>, <preset file name>" in the narrow encoding. The link cuts
-// the label where the report ends.
-ReportBytes BurnPresetData(int slot, const std::string& presetFileName);
 
 // The longest name the receiver keeps.
 constexpr std::size_t kReceiverNameLength = 32;

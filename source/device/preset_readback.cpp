@@ -94,9 +94,9 @@ void PresetReadback::Start(std::int64_t nowMs)
     m_slots.clear();
     m_damaged.clear();
     for (int index = 0; index < kProcessModules; ++index)
-        m_slots.push_back(Slot{kModuleProcess, index, false, false, {}});
+        m_slots.push_back(Slot{kModuleProcess, index, false, false, false, {}});
     for (int index = 0; index < kMidiModules; ++index)
-        m_slots.push_back(Slot{kModuleMidi, index, false, false, {}});
+        m_slots.push_back(Slot{kModuleMidi, index, false, false, false, {}});
     m_askedAgain = false;
     m_deadlineMs = nowMs + kAnswerWaitMs;
     m_state = State::Waiting;
@@ -114,9 +114,11 @@ PresetReadback::Slot* PresetReadback::FindSlot(int kind, int index)
 
 bool PresetReadback::Take(const ReportBytes& report)
 {
-    if (m_state != State::Waiting || At(report, 0) != kModuleAnswerCode)
+    if (m_state == State::Idle || At(report, 0) != kModuleAnswerCode)
         return false;
     Slot* slot = FindSlot(At(report, kKindOffset), At(report, kIndexOffset));
+    if (m_state != State::Waiting)
+        return TakeLateAnswer(slot);
     if (!IsPlausibleModuleAnswer(report) || !slot) {
         m_damaged.push_back(slot ? ModuleLabel(slot->kind, slot->index) : "an unknown module");
         Finish(State::Damaged);
@@ -126,6 +128,16 @@ bool PresetReadback::Take(const ReportBytes& report)
     slot->answer = report;
     if (AnswerCount() == kModuleCount)
         Finish(State::Complete);
+    return true;
+}
+
+// An answer to a request of a read that ended (damaged, cancelled, given up)
+// is still this read's, and must not pass for news from the receiver.
+bool PresetReadback::TakeLateAnswer(Slot* slot)
+{
+    if (!slot || !slot->requested || slot->answered || slot->lateAnswerTaken)
+        return false;
+    slot->lateAnswerTaken = true;
     return true;
 }
 

@@ -31,7 +31,8 @@ public:
     // Asks for every module; `nowMs` is any steady clock in milliseconds.
     void Start(std::int64_t nowMs);
     // Offers a report of the command class; true when it answered a module this
-    // read asked for (it is then taken, and not for anyone else).
+    // read asked for (it is then taken, and not for anyone else). After the
+    // read ended, the first late answer to each of its requests is still taken.
     bool Take(const ReportBytes& report);
     // Sends requests the link's full out-queue refused, and after the wait asks
     // once more for the missing modules, then gives up.
@@ -59,10 +60,12 @@ private:
         int index;
         bool requested = false;
         bool answered = false;
+        bool lateAnswerTaken = false;
         ReportBytes answer;
     };
 
     void RequestUnanswered();
+    bool TakeLateAnswer(Slot* slot);
     void Finish(State state);
     Slot* FindSlot(int kind, int index);
 

@@ -64,23 +64,24 @@ int ByteAt(const DataVector& bytes, std::size_t index)
 }
 
 namespace {
-std::FILE* g_logFile = nullptr;
+bool g_quiet = false;
 }
 
-void SetDataVectorLogFile(std::FILE* file)
+void SetDataVectorLogQuiet(bool quiet)
 {
-    g_logFile = file;
+    g_quiet = quiet;
 }
 
 void LogDataVector(const char* prefix, const DataVector& bytes)
 {
-    std::FILE* out = g_logFile ? g_logFile : stdout;
-    std::fprintf(out, "%s", prefix);
+    if (g_quiet)
+        return;
+    std::printf("%s", prefix);
     const std::size_t shown = std::min<std::size_t>(bytes.size(), 10);
     for (std::size_t k = 0; k < shown; ++k)
-        std::fprintf(out, "%02x ", bytes[k]);
-    std::fprintf(out, "\n");
-    std::fflush(out);
+        std::printf("%02x ", bytes[k]);
+    std::printf("\n");
+    std::fflush(stdout);
 }
 
 } // namespace record_io

@@ -5,7 +5,6 @@
 #include "byte_stream.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -35,10 +34,10 @@ unsigned char IndexByte(int index);
 int ByteAt(const DataVector& bytes, std::size_t index);
 
 // Prints `prefix`, then the first ten bytes as "%02x ", then a newline, on
-// standard output or on the file SetDataVectorLogFile chose.
+// standard output, unless SetDataVectorLogQuiet(true) was called.
 void LogDataVector(const char* prefix, const DataVector& bytes);
-// Where LogDataVector writes; null for standard output. gyusb-tool keeps its
-// standard output for results and sends these lines to standard error.
-void SetDataVectorLogFile(std::FILE* file);
+// gyusb-tool keeps its standard output for results: the editor's diagnostic
+// lines of decoded modules would mix with the lines of preset diff.
+void SetDataVectorLogQuiet(bool quiet);
 
 } // namespace record_io

@@ -257,3 +257,13 @@ void FlashFirmwareFile(const std::vector<std::string>& args, std::ostream& out, 
         throw ToolError(FailureText(result, path));
     out << NewVersionText(path) << "\n";
 }
+
+std::string ChooseReceiverPath(const std::optional<std::string>& wanted)
+{
+    return ChooseReceiver(wanted);
+}
+
+std::optional<ReportBytes> WaitForStatusAnswer(UsbLink& link, unsigned char code)
+{
+    return WaitForAnswer(link, code);
+}

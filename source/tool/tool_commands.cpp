@@ -4,8 +4,10 @@
 #include "new_preset.h"
 #include "output_file.h"
 #include "preset_json.h"
+#include "preset_receiver_commands.h"
 #include "preset_text.h"
 #include "receiver_commands.h"
+#include "record_io.h"
 #include "tool_error.h"
 
 #include <algorithm>
@@ -36,6 +38,11 @@ const char* const kOverview =
     "  gyusb-tool preset export FILE          print the preset as JSON\n"
     "  gyusb-tool preset import JSON OUT      write a preset file from JSON\n"
     "  gyusb-tool preset new OUT              write the editor's new preset\n"
+    "  gyusb-tool preset diff A B             the fields that differ (A or B may be --receiver)\n"
+    "  gyusb-tool preset backup OUT [--receiver PATH]\n"
+    "                                         write the receiver's preset to a file\n"
+    "  gyusb-tool preset send FILE [--burn SLOT] [--receiver PATH]\n"
+    "                                         send a preset file to the receiver\n"
     "  gyusb-tool hex image FILE OUT          write a firmware file's image as binary\n"
     "  gyusb-tool hex checksum FILE [LENGTH]  print the firmware image checksum\n"
     "  gyusb-tool receivers                   list the receivers: path, name, firmware\n"
@@ -131,6 +138,21 @@ void NewPreset(const Args& args, std::istream&, std::ostream&, std::ostream&)
     WriteFileWhole(args[0], PresetFileBytes({MakeNewPreset(), MakeNewPresetLayout()}));
 }
 
+void BackupCommand(const Args& args, std::istream&, std::ostream&, std::ostream&)
+{
+    BackupReceiverPreset(args);
+}
+
+void SendCommand(const Args& args, std::istream&, std::ostream& out, std::ostream&)
+{
+    SendPresetFile(args, out);
+}
+
+void DiffCommand(const Args& args, std::istream&, std::ostream& out, std::ostream&)
+{
+    DiffPresets(args, out);
+}
+
 void WriteImage(const Args& args, std::istream&, std::ostream&, std::ostream&)
 {
     const FirmwareImage image = ReadFirmware(args[0]);
@@ -179,6 +201,30 @@ const std::map<std::string, Command>& Commands()
                         "Writes the preset the editor starts with, and the window layout the editor\n"
                         "saves with it, to the preset file OUT.\n",
                         NewPreset}},
+        {"preset diff", {0, 2, "gyusb-tool preset diff A B",
+                         "Prints the differences between the presets A and B, one line per field:\n"
+                         "\"MIDI 3: channel 2 in A, 5 in B\". A or B may be --receiver (or\n"
+                         "--receiver=PATH) for the preset the receiver runs; only what the receiver\n"
+                         "keeps is compared then, with names and axes taken from the file. Between\n"
+                         "two files the names, trigger links and record counts are compared too;\n"
+                         "the window layout is not. Exit status 0 when they are equal, 1 when they\n"
+                         "differ, 2 on an error.\n",
+                         DiffCommand}},
+        {"preset backup", {1, 3, "gyusb-tool preset backup OUT.gys [--receiver PATH]",
+                           "Reads the 6 Process and 10 MIDI modules the receiver runs and writes them\n"
+                           "to the preset file OUT.gys. The receiver keeps no names and no axis inputs:\n"
+                           "those, and the window layout, are the editor's new preset's. A receiver\n"
+                           "that does not answer every module (asked twice) or answers with a damaged\n"
+                           "module fails the command, and OUT.gys is left as it was.\n",
+                           BackupCommand}},
+        {"preset send", {1, 5, "gyusb-tool preset send FILE [--burn SLOT] [--receiver PATH]",
+                         "Sends the Process and MIDI modules of the preset file FILE to the receiver,\n"
+                         "reads them back and checks that they arrived. With --burn SLOT (0 to 127)\n"
+                         "they are then burnt into that memory slot with the label the editor gives\n"
+                         "(\"Slot SLOT, \" and the file's name), and the receiver must confirm it.\n"
+                         "Modules that did not arrive as sent are not burnt. Exit status 0 only when\n"
+                         "everything was confirmed.\n",
+                         SendCommand}},
         {"hex image", {2, 2, "gyusb-tool hex image FILE OUT",
                        "Writes the firmware image of the Intel HEX file FILE to OUT as binary: the\n"
                        "data of its 16-byte records in file order, as the editor sends it to the\n"
@@ -247,10 +293,10 @@ const Command& FindCommand(const Args& args, std::size_t& words)
 
 const char* const kCannotWriteOutput = "cannot write standard output";
 
-int Fail(std::ostream& err, const std::string& what)
+int Fail(std::ostream& err, const std::string& what, int status = 1)
 {
     err << "gyusb-tool: " << what << "\n";
-    return 1;
+    return status;
 }
 
 void RunCommand(const Args& args, std::istream& in, std::ostream& out, std::ostream& err)
@@ -282,8 +328,11 @@ int RunTool(const Args& args, std::istream& in, std::ostream& out, std::ostream&
         if (!out)
             throw ToolError(kCannotWriteOutput);
         return 0;
+    } catch (const ToolExit& exit) {
+        out.flush();
+        return out ? exit.Status() : Fail(err, kCannotWriteOutput);
     } catch (const ToolError& error) {
-        return Fail(err, error.what());
+        return Fail(err, error.what(), error.Status());
     }
 }
 
@@ -294,6 +343,7 @@ int RunTool(const Args& args, std::istream& in, std::ostream& out, std::ostream&
 int RunToolProgram(const Args& args)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    record_io::SetDataVectorLogQuiet(true);
     const int status = RunTool(args, std::cin, std::cout, std::cerr);
     if (status == 0 && std::ferror(stdout))
         return Fail(std::cerr, kCannotWriteOutput);

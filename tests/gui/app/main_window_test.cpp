@@ -312,6 +312,7 @@ TEST_F(MainWindowTest, MenusHaveTheirLabelsIdsHelpTextsAndKinds)
         {1, 465, "&AutoConnect", "AutoConnect", wxITEM_CHECK},
         {1, 466, "----", "Connect to Gyrot", wxITEM_NORMAL},
         {1, 0, "", "", wxITEM_SEPARATOR},
+        {1, 479, "Read Preset from Receiver", "Compare the preset on the receiver with the editor's", wxITEM_NORMAL},
         {1, 471, "Rename Receiver", "Rename Gyrot USB", wxITEM_NORMAL},
         {1, 472, "Identify Receiver", "Makes current Receiver to blink", wxITEM_NORMAL},
         {1, 473, "Reset All", "Resets USB devices and connections", wxITEM_NORMAL},
@@ -458,7 +459,7 @@ TEST_F(MainWindowTest, ConnectedStateRelabelsTheConnectItemAndEnablesReceiverIte
 {
     KDGYUSB_frame* frame = Open();
     wxMenuBar* menuBar = frame->GetMenuBar();
-    const int receiverItems[] = {ID_RENAME_RECEIVER, ID_IDENTIFY_RECEIVER, ID_FIRMWARE_UPDATE,
+    const int receiverItems[] = {ID_READ_PRESET, ID_RENAME_RECEIVER, ID_IDENTIFY_RECEIVER, ID_FIRMWARE_UPDATE,
                                  ID_ERASE_PRESET_MEMORY};
     for (int id : receiverItems)
         EXPECT_TRUE(menuBar->IsEnabled(id)) << id;

@@ -10,19 +10,27 @@
 #include "kdgymidi_panel.h"
 #include "kdgyprocess_panel.h"
 #include "kdgyusb_frame.h"
+#include "new_preset.h"
+#include "preset_compare.h"
+#include "receiver_readback.h"
 #include "panel_test_support.h"
 #include "scripted_dialogs.h"
+#include "screenshot.h"
 #include "temporary_working_folder.h"
+#include "tool_commands.h"
+#include "user_dialogs.h"
 #include "wxgypanel_axis.h"
 #include "wxkdGYUSBList.h"
 #include "wxkdUSBConnection.h"
 
 #include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/evtloop.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/progdlg.h>
+#include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
@@ -33,8 +41,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <unistd.h>
 
 class KDGYUSBFrameTestAccess {
@@ -1185,6 +1196,206 @@ TEST_F(ConversationTest, AModuleTheFullOutQueueRefusedIsSentAtTheNextTick)
     gysim::ClearSentReports(kPath);
     Tick();
     EXPECT_TRUE(SentWithCode(0xC2).empty()) << "sent once";
+}
+
+// Reading the preset back from the receiver: the read runs by itself, driven
+// by the link's polls and the main window's ticks, and its result is shown
+// after the tick that saw it end.
+class ReadbackTest : public ConversationTest {
+protected:
+    void ReadPreset()
+    {
+        Command(ID_READ_PRESET);
+        for (int tick = 0; tick < 40 && m_dialogs->OpenProgressDialogs() > 0; ++tick) {
+            Run(50);
+            Tick();
+        }
+        wxTheApp->ProcessPendingEvents();
+    }
+
+    std::vector<ScriptedDialogs::Record> RecordsOfKind(ScriptedDialogs::Kind kind)
+    {
+        std::vector<ScriptedDialogs::Record> records;
+        for (const ScriptedDialogs::Record& record : m_dialogs->Records())
+            if (record.kind == kind)
+                records.push_back(record);
+        return records;
+    }
+
+    static std::string FileBytes(const wxString& path)
+    {
+        std::ifstream in(path.ToStdString(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(ReadbackTest, ReadNamesExactlyTheChangedModulesThenSavesOrTakesTheReceivers)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    EXPECT_TRUE(frame.GetMenuBar()->IsEnabled(ID_READ_PRESET));
+    Command(ID_SEND_ALL);
+    Run(50);
+    Preset& preset = Access::PresetOf(frame);
+    const Preset sent = preset;
+    preset.GetMidi(2)->SetChannel(4);
+    preset.GetProcess(1)->SetDepth(9);
+
+    const wxString saved = m_folder + "/receiver.gys";
+    m_dialogs->AnswerChoice(static_cast<int>(ReadbackChoice::SaveReceivers));
+    m_dialogs->AnswerFilePath(saved);
+    ReadPreset();
+    const auto progress = RecordsOfKind(ScriptedDialogs::Kind::Progress);
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_EQ(progress[0].caption, "Read Preset from Receiver");
+    EXPECT_TRUE(progress[0].style & wxPD_CAN_ABORT);
+    const auto choices = RecordsOfKind(ScriptedDialogs::Kind::Choice);
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(choices[0].text, "The receiver differs from the editor in 2 modules:\n\n"
+                               "Process 2: depth 4 on the receiver, 9 in the editor\n"
+                               "MIDI 3: channel 1 on the receiver, 5 in the editor\n\n"
+                               "What do you want to do?");
+    EXPECT_EQ(choices[0].choices.size(), 3u);
+    EXPECT_EQ(preset.GetMidi(2)->GetChannel(), 4) << "saving the receiver's preset leaves the editor's alone";
+    EXPECT_EQ(preset.IsModified(), 0);
+
+    m_dialogs->ClearRecords();
+    m_dialogs->AnswerChoice(static_cast<int>(ReadbackChoice::TakeReceivers));
+    ReadPreset();
+    EXPECT_TRUE(ComparePresets(preset, sent, CompareScope::Receiver).empty());
+    EXPECT_EQ(preset.GetMidi(2)->GetName(), "MIDI 3");
+    EXPECT_EQ(preset.IsModified(), 1);
+    EXPECT_TRUE(frame.GetTitle().Contains("*")) << frame.GetTitle();
+
+    m_dialogs->ClearRecords();
+    ReadPreset();
+    const auto messages = RecordsOfKind(ScriptedDialogs::Kind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "The receiver matches the editor");
+    EXPECT_TRUE(RecordsOfKind(ScriptedDialogs::Kind::Choice).empty());
+
+    // The tool's answers would reach the window's own handle as well.
+    m_frame->Destroy();
+    wxTheApp->ProcessIdle();
+    m_frame = nullptr;
+    const wxString backup = m_folder + "/backup.gys";
+    std::istringstream in;
+    std::ostringstream out, err;
+    ASSERT_EQ(RunTool({"preset", "backup", backup.ToStdString(), "--receiver", kPath}, in, out, err), 0) << err.str();
+    EXPECT_EQ(FileBytes(saved), FileBytes(backup));
+}
+
+TEST_F(ReadbackTest, SendingTheEditorsPresetMakesTheReceiverMatch)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    Preset& preset = Access::PresetOf(frame);
+    preset.GetMidi(7)->SetModuleType(MidiModuleType::TRIGGER_SINGLE);
+    m_dialogs->AnswerChoice(static_cast<int>(ReadbackChoice::SendEditors));
+    ReadPreset();
+    Run(50);
+    EXPECT_EQ(gysim::State(kPath)->running.midi[7].moduleType, MidiModuleType::TRIGGER_SINGLE);
+    EXPECT_EQ(preset.IsModified(), 0);
+}
+
+TEST_F(ReadbackTest, AReceiverThatFailsIsReportedAndNothingChanges)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"silent", [] { gysim::SetFaults(kPath, gysim::kSilent); },
+         "the receiver did not answer the module requests"},
+        {"damaged", [] { gysim::SetFaults(kPath, gysim::kDamagedModules); },
+         "the receiver answered with a damaged module (Process 1)"},
+        {"unplugged", [] { gysim::Unplug(kPath); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KDGYUSB_frame& frame = OpenConnected();
+        Preset& preset = Access::PresetOf(frame);
+        preset.GetMidi(0)->SetChannel(9);
+        const Preset before = preset;
+        c.breakIt();
+        ReadPreset();
+        const auto messages = RecordsCaptioned("Error");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].text.StartsWith("The preset could not be read from the receiver: " + c.problem))
+            << messages[0].text;
+        EXPECT_TRUE(messages[0].text.EndsWith("Nothing was changed."));
+        EXPECT_TRUE(ComparePresets(preset, before, CompareScope::File).empty());
+        EXPECT_EQ(preset.IsModified(), 0);
+        EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
+        m_frame->Destroy();
+        wxTheApp->ProcessIdle();
+        m_frame = nullptr;
+        gysim::Reset();
+        gysim::UseManualClock();
+    }
+}
+
+TEST_F(ReadbackTest, CancelEndsTheReadWithoutAnAnswerBox)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    ASSERT_TRUE(gysim::SetFaults(kPath, gysim::kSilent));
+    m_dialogs->CancelProgressWhen([](const ScriptedDialogs::ProgressStep& step) { return step.value == 0; });
+    Command(ID_READ_PRESET);
+    Tick();
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
+    EXPECT_TRUE(RecordsOfKind(ScriptedDialogs::Kind::Message).empty());
+    EXPECT_EQ(Access::PresetOf(frame).IsModified(), 0);
+    EXPECT_TRUE(frame.GetMenuBar()->IsEnabled(ID_READ_PRESET));
+}
+
+wxProgressDialog* ShownProgressDialog()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* progress = dynamic_cast<wxProgressDialog*>(window); progress && progress->IsShown())
+            return progress;
+    return nullptr;
+}
+
+// Once with wxWidgets' own progress dialog inside a running event loop, where
+// the window's own tick and link timers run: a timer presses Cancel, and the
+// next tick closes the dialog without asking anything.
+TEST_F(ReadbackTest, TheRealProgressDialogsCancelEndsTheRead)
+{
+    OpenConnected();
+    ASSERT_TRUE(gysim::SetFaults(kPath, gysim::kSilent));
+    auto scripted = InstallDialogs(MakeWxDialogs());
+    bool offeredCancel = false;
+    wxTimer press;
+    press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxProgressDialog* shown = ShownProgressDialog();
+        wxWindow* cancel = shown ? shown->FindWindow(wxID_CANCEL) : nullptr;
+        offeredCancel = cancel && cancel->IsShown() && cancel->IsEnabled();
+        if (!offeredCancel)
+            return;
+        SaveScreenshot(shown, "read-preset-progress.png");
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        click.SetEventObject(cancel);
+        shown->ProcessWindowEvent(click);
+    });
+    wxGUIEventLoop loop;
+    const wxStopWatch watch;
+    wxTimer watchdog;
+    watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if ((offeredCancel && !ShownProgressDialog()) || watch.Time() > 10000)
+            loop.Exit();
+    });
+    wxTheApp->CallAfter([&] {
+        Command(ID_READ_PRESET);
+        press.StartOnce(600);
+        watchdog.Start(50);
+    });
+    loop.Run();
+    watchdog.Stop();
+    InstallDialogs(std::move(scripted));
+    EXPECT_TRUE(offeredCancel);
+    EXPECT_EQ(ShownProgressDialog(), nullptr);
+    EXPECT_LT(watch.Time(), 3000) << "closed by the tick after Cancel, before the read would have given up";
+    EXPECT_EQ(SentWithCode(0xC3).size(), 16u) << "no second round of requests after Cancel";
 }
 
 } // namespace

@@ -176,6 +176,24 @@ TEST_F(PresetReadbackTest, OnlyModuleAnswersOfThisReadAreTaken)
     EXPECT_FALSE(readback.Take(answer));
 }
 
+TEST_F(PresetReadbackTest, AnswersArrivingAfterTheReadEndedAreStillItsOwn)
+{
+    PresetReadback readback(link);
+    readback.Start(now);
+    readback.Cancel();
+    link.Process();
+    ReportBytes report;
+    int taken = 0, left = 0;
+    while (link.PopMessage(TopMessage::Command, report))
+        (readback.Take(report) ? taken : left)++;
+    EXPECT_EQ(taken, 16);
+    EXPECT_EQ(left, 0);
+    ASSERT_TRUE(link.RequestModule(kModuleMidi, 4));
+    link.Process();
+    ASSERT_TRUE(link.PopMessage(TopMessage::Command, report));
+    EXPECT_FALSE(readback.Take(report)) << "a second answer to the same module is news";
+}
+
 struct AnswerCase {
     const char* bytes; // offsets 0 to 10 of the answer, hex
     bool plausible;
