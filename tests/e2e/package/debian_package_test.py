@@ -2,8 +2,10 @@
 
 The package is built once with cpack, then checked: its name, control fields and
 contents, its desktop entry and AppStream metadata, lintian's verdict, its
-maintainer scripts, an install into a scratch root with dpkg and the removal
-from it, and the installed editor started under the suite's Xvfb.
+maintainer scripts, its udev rule, a second build of the same tree that must
+give the same bytes, an install into a scratch root with dpkg and the removal
+from it, and the installed editor started under the suite's Xvfb, as the
+desktop menu and a terminal start it.
 
 Run by ctest with GY_BUILD_DIR, GY_SOURCE_DIR, GY_VERSION and GY_TEST_ARTIFACTS set.
 """
@@ -28,7 +30,8 @@ METAINFO = "usr/share/metainfo/example.kordane.gyusb_editor.metainfo.xml"
 DESKTOP_ENTRY = "usr/share/applications/gyusb-editor.desktop"
 ICON_SIZES = (32, 48, 64, 128, 256)
 TOOLS = ("cpack", "dpkg", "dpkg-deb", "lintian", "desktop-file-validate", "appstreamcli",
-         "apt-get", "objdump", "ldd", "xdotool", "import", "convert", "unshare")
+         "apt-get", "objdump", "ldd", "xdotool", "import", "convert", "unshare", "git")
+UDEV_RULE = "usr/lib/udev/rules.d/70-gyusb-receiver.rules"
 
 # A command prefix that runs the command in a mount namespace of its own.
 PRIVATE_MOUNTS = ("unshare", "--mount") if os.geteuid() == 0 else ("unshare", "--mount", "--map-root-user")
@@ -92,6 +95,12 @@ def pixels_of_colour(picture, colour):
     return int(counts[0]) if counts else 0
 
 
+def visible_entries(home):
+    """What lies directly in a home folder apart from the hidden folders that
+    the toolkit and the base directories keep there."""
+    return sorted(path.name for path in home.iterdir() if not (path.is_dir() and path.name.startswith(".")))
+
+
 def wait_for(condition, seconds=15):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
@@ -108,14 +117,21 @@ class DebianPackageTest(unittest.TestCase):
         if missing:
             raise AssertionError(f"missing {', '.join(missing)}: scripts/install-deps installs them")
         cls.scratch = Path(tempfile.mkdtemp(prefix="gy_package_"))
-        output = run("cpack", "--config", BUILD_DIR / "CPackConfig.cmake", "-B", cls.scratch / "cpack")
-        made = re.findall(r"^CPack: - package: (.*) generated\.$", output, re.MULTILINE)
-        if len(made) != 1:
-            raise AssertionError(f"cpack made {made}, not one package:\n{output}")
-        cls.deb = Path(made[0])
+        # As scripts/package does: the time of the last commit.
+        cls.epoch = run("git", "-C", SOURCE_DIR, "log", "-1", "--format=%ct").strip()
+        cls.deb = cls.make_package(cls.scratch / "cpack")
         cls.unpacked = cls.scratch / "unpacked"
         run("dpkg-deb", "--raw-extract", cls.deb, cls.unpacked)
         cls.control = cls.control_fields(run("dpkg-deb", "--field", cls.deb))
+
+    @classmethod
+    def make_package(cls, folder):
+        output = run("cpack", "--config", BUILD_DIR / "CPackConfig.cmake", "-B", folder,
+                     env={**os.environ, "SOURCE_DATE_EPOCH": cls.epoch})
+        made = re.findall(r"^CPack: - package: (.*) generated\.$", output, re.MULTILINE)
+        if len(made) != 1:
+            raise AssertionError(f"cpack made {made}, not one package:\n{output}")
+        return Path(made[0])
 
     @classmethod
     def tearDownClass(cls):
@@ -177,6 +193,32 @@ class DebianPackageTest(unittest.TestCase):
         # dpkg-shlibdeps writes the lowest version each library must have.
         self.assertRegex(self.control["Depends"], r"libc6 \(>= [0-9.]+\)")
         run("apt-get", "install", "--simulate", self.deb)
+
+    def test_depends_on_the_libcurl_whose_options_the_downloads_need(self):
+        self.assertIn("libcurl4 (>= 7.85.0)", self.control["Depends"])
+
+    def test_a_second_build_of_the_same_tree_gives_the_same_bytes(self):
+        time.sleep(1.1)  # a file time taken from the clock would now differ
+        again = self.make_package(self.scratch / "cpack-again")
+        self.assertEqual(again.read_bytes(), self.deb.read_bytes())
+        times = run("sh", "-c", f"dpkg-deb --fsys-tarfile '{self.deb}' | tar -tv --full-time --numeric-owner",
+                    env={**os.environ, "TZ": "UTC"})
+        stamps = set(re.findall(r"\s(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)\s", times))
+        expected = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(int(self.epoch)))
+        self.assertEqual(stamps, {expected})
+
+    def test_udev_rule_gives_the_seat_user_the_receiver_and_nothing_else(self):
+        rules = [line for line in (self.unpacked / UDEV_RULE).read_text().splitlines()
+                 if line.strip() and not line.lstrip().startswith("#")]
+        self.assertEqual(len(rules), 1, rules)
+        keys = dict(re.findall(r'\s*([A-Z]+(?:\{\w+\})?\s*[=!+:]?=)\s*"([^"]*)"\s*,?', rules[0]))
+        keys = {re.sub(r"\s", "", key): value for key, value in keys.items()}
+        self.assertEqual(keys.get("KERNEL=="), "hidraw*")
+        self.assertEqual(keys.get("ATTRS{idVendor}=="), "04d8")
+        self.assertEqual(keys.get("ATTRS{idProduct}=="), "f66f")
+        self.assertEqual(keys.get("TAG+="), "uaccess")
+        self.assertEqual(set(keys), {"KERNEL==", "ATTRS{idVendor}==", "ATTRS{idProduct}==", "TAG+="},
+                         "no MODE, GROUP or OWNER that would open the receiver to others")
 
     def test_desktop_entry_and_metainfo_pass_their_validators(self):
         run("desktop-file-validate", self.unpacked / DESKTOP_ENTRY)
@@ -251,36 +293,117 @@ class DebianPackageTest(unittest.TestCase):
         calls = case / "calls"
         return calls.read_text() if calls.exists() else ""
 
-    def test_installed_editor_finds_its_pictures_and_shows_its_window(self):
-        root = self.scratch / "installed"
-        make_dpkg_root(root)
-        dpkg_in_root(root, "--install", self.deb)
-        work = self.scratch / "work"
-        work.mkdir()
-        errors = work / "stderr.txt"
-        with errors.open("w") as error_file:
-            editor = subprocess.Popen([root / "usr/bin/gyusb-editor"], cwd=work, env={**os.environ, "HOME": str(work)},
-                                      stdout=subprocess.DEVNULL, stderr=error_file)
-        try:
-            # A first start in an empty folder lists the library folders it made.
-            notice = self.wait_for_window(editor, "Information")
-            self.assertTrue(notice, "no first-start notice; an error box or nothing appeared instead")
-            run("xdotool", "windowfocus", "--sync", notice, "key", "Return")
-            self.assertTrue(self.wait_for_window(editor, "Kordane Gyrot USB"), "the main window did not appear")
-            self.assertEqual(self.window(editor, "Error"), "")
-            time.sleep(1)
-            ARTEFACTS.mkdir(parents=True, exist_ok=True)
-            screenshot = ARTEFACTS / "installed-package-editor.png"
-            run("import", "-window", "root", "-trim", "+repage", screenshot)
-            self.assertIsNone(editor.poll(), "the installed editor ended by itself")
-        finally:
+    @classmethod
+    def installed_root(cls):
+        root = cls.scratch / "installed"
+        if not root.exists():
+            make_dpkg_root(root)
+            dpkg_in_root(root, "--install", cls.deb)
+        return root
+
+    def start_installed_editor(self, folder, home, xdg=None):
+        """The installed editor started in `folder` with a fresh `home`, the XDG
+        variables unset or set to the folders of `xdg`; its output kept in `home`'s parent."""
+        environment = {name: value for name, value in os.environ.items() if not name.startswith("XDG_")}
+        environment.update({"HOME": str(home), **{name: str(path) for name, path in (xdg or {}).items()}})
+        log = home.parent / f"{home.name}-output.txt"
+        with log.open("w") as output:
+            editor = subprocess.Popen([self.installed_root() / "usr/bin/gyusb-editor"], cwd=folder, env=environment,
+                                      stdout=output, stderr=subprocess.STDOUT)
+        self.addCleanup(self.end, editor)
+        return editor, log
+
+    @staticmethod
+    def end(editor):
+        if editor.poll() is None:
             editor.terminate()
             editor.wait(timeout=10)
-        self.assertNotIn("Missing", errors.read_text())
-        self.assertTrue((work / "gyusb.ini").is_file())
+
+    def confirm_first_start(self, editor, log):
+        """Presses Return in the first-start box and returns what it said."""
+        notice = self.wait_for_window(editor, "Information")
+        self.assertTrue(notice, f"no first-start notice; an error box or nothing appeared instead:\n{log.read_text()}")
+        self.assertTrue(wait_for(lambda: "library folders" in log.read_text()))
+        run("xdotool", "windowfocus", "--sync", notice, "key", "Return")
+        self.assertTrue(self.wait_for_window(editor, "Kordane Gyrot USB"), "the main window did not appear")
+        return log.read_text()
+
+    def test_installed_editor_finds_its_pictures_and_shows_its_window(self):
+        home = self.scratch / "pictures-home"
+        home.mkdir()
+        editor, log = self.start_installed_editor(home, home)
+        self.confirm_first_start(editor, log)
+        self.assertEqual(self.window(editor, "Error"), "")
+        time.sleep(1)
+        ARTEFACTS.mkdir(parents=True, exist_ok=True)
+        screenshot = ARTEFACTS / "installed-package-editor.png"
+        run("import", "-window", "root", "-trim", "+repage", screenshot)
+        self.assertIsNone(editor.poll(), "the installed editor ended by itself")
+        self.end(editor)
+        self.assertNotIn("Missing", log.read_text())
         # The toolbar's pictures are drawn in the theme's solid blue and orange.
         for colour in ("#006CFF", "#FF9900"):
             self.assertGreater(pixels_of_colour(screenshot, colour), 500, f"{colour} in {screenshot}")
+
+    def test_installed_editor_keeps_its_files_where_the_desktop_keeps_them(self):
+        """Started from / and from the home folder (as the desktop menu does), with the
+        XDG variables unset and set: the settings, the library and the lock go to their
+        base directories, nothing lands directly in the home folder, and the first-start
+        box names the library folders made."""
+        cases = [
+            # label, working folder ("home" or "/"), XDG variables set
+            ("from / without XDG variables", "/", False),
+            ("from the home folder without XDG variables", "home", False),
+            ("from the home folder with XDG variables", "home", True),
+        ]
+        for label, start_in, with_xdg in cases:
+            with self.subTest(label):
+                case = Path(tempfile.mkdtemp(dir=self.scratch))
+                home = case / "home"
+                home.mkdir()
+                xdg = {"XDG_CONFIG_HOME": case / "config", "XDG_DATA_HOME": case / "data",
+                       "XDG_RUNTIME_DIR": case / "run"} if with_xdg else {}
+                if with_xdg:
+                    xdg["XDG_RUNTIME_DIR"].mkdir(mode=0o700)
+                config = xdg.get("XDG_CONFIG_HOME", home / ".config") / "gyusb-editor"
+                library = xdg.get("XDG_DATA_HOME", home / ".local/share") / "gyusb-editor/kdlibrary"
+                lock = xdg.get("XDG_RUNTIME_DIR", config) / "gyusb-editor"
+
+                editor, log = self.start_installed_editor(home if start_in == "home" else "/", home, xdg)
+                said = self.confirm_first_start(editor, log)
+                self.assertTrue(lock.is_file(), f"no lock at {lock}")
+                self.end(editor)
+
+                self.assertIn("They have been created in your behalf\n" + "".join(
+                    f"{folder}\n" for folder in (library, library / "presets", library / "gyupdates")), said)
+                self.assertTrue((config / "gyusb.ini").is_file())
+                self.assertIn(f"LibraryPath={library}\n", (config / "gyusb.ini").read_text())
+                for folder in (library / "presets", library / "gyupdates"):
+                    self.assertTrue(folder.is_dir(), folder)
+                self.assertEqual(visible_entries(home), [])
+                if with_xdg:
+                    self.assertFalse((home / ".config/gyusb-editor").exists())
+                    self.assertFalse((home / ".local/share/gyusb-editor").exists())
+
+    def test_installed_editor_started_in_a_folder_with_settings_keeps_them_there(self):
+        case = Path(tempfile.mkdtemp(dir=self.scratch))
+        home = case / "home"
+        portable = case / "portable"
+        for folder in (home, portable):
+            folder.mkdir()
+        (portable / "gyusb.ini").touch()
+
+        editor, log = self.start_installed_editor(portable, home)
+        said = self.confirm_first_start(editor, log)
+        self.end(editor)
+
+        self.assertIn(f"They have been created in your behalf\n{portable}/kdlibrary\n", said)
+        self.assertIn(f"LibraryPath={portable}/kdlibrary\n", (portable / "gyusb.ini").read_text())
+        self.assertTrue((portable / "kdlibrary/presets").is_dir())
+        self.assertEqual(visible_entries(home), [])
+        self.assertFalse((home / ".local/share/gyusb-editor").exists())
+        self.assertEqual([path.name for path in (home / ".config/gyusb-editor").iterdir()], ["gyusb-editor"],
+                         "only the lock")
 
     @staticmethod
     def window(process, title):
