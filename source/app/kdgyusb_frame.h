@@ -156,8 +156,8 @@ public:
     void vMuteAll(bool on);
     // Reads a preset file into the window's preset, binds the panels to it,
     // applies the file's panel layout and sends every module to a connected
-    // receiver. True only when the preset record was read; a file that opened
-    // but failed leaves the padded defaults in place. Errors are shown here.
+    // receiver. True only when the preset record was read; a file that fails
+    // changes nothing and its fault is shown here.
     bool LoadPresetFile(const wxFileName& file, bool addToHistory);
     // Asks for a file and writes the preset there. True only when the file was
     // written; false when the dialog was cancelled or the write failed (shown
