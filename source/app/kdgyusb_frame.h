@@ -13,6 +13,7 @@
 //   kdgyusb_frame_firmware.cpp   the firmware version check and the update dialog
 #pragma once
 
+#include "edit_history.h"
 #include "preset.h"
 #include "receiver_entry.h"
 #include "receiver_notices.h"
@@ -163,6 +164,11 @@ public:
     // written; false when the dialog was cancelled or the write failed (shown
     // here), the preset then still modified.
     bool SavePresetAs();
+    // Records, as one step of the Edit menu named `name`, every module the
+    // caller has just replaced in the preset (a preset taken from the
+    // receiver, say); marks the preset changed. The caller shows and sends the
+    // modules.
+    void vRecordReplacedModules(const std::string& name);
     // The preset file to offer a newly connected receiver, or empty.
     wxString FindDefaultPreset();
     // Loads the preset offered to a newly connected receiver, which sends it.
@@ -215,6 +221,12 @@ private:
     void vReportAccessRefused(const std::string& path, int openError);
 
     void vOnModuleChanged(wxCommandEvent& event);
+    void vRecordModuleEdit(ModuleRef module);
+    void vStartHistory();
+    void vAfterHistoryChange();
+    void vUpdateEditMenu();
+    void vUndoRedo(bool redo);
+    void vShowAndSendModule(ModuleRef module);
     bool bModuleForm(int kind, int index, DataVector& form) const;
     bool bSendModule(int kind, int index);
     void vRetryUnsentModules();
@@ -283,6 +295,7 @@ private:
     std::vector<KDGYProcess_Panel*> m_processPanels;
     std::vector<KDGYMIDI_Panel*> m_midiPanels;
     Preset m_preset;
+    EditHistory m_history;
     std::unique_ptr<wxFileHistory> m_fileHistory;
     int m_soloIndex = -1;
     int m_muted = 0;

@@ -201,6 +201,7 @@ void KDGYUSB_frame::vTakeLoadedPreset(Preset&& loaded)
         GetToolBar()->ToggleTool(ID_MUTE, false);
     }
     vRefreshPanels();
+    vStartHistory();
 }
 
 void KDGYUSB_frame::vApplyWindowLayout(const WindowLayout& layout)
@@ -250,6 +251,7 @@ bool KDGYUSB_frame::SavePresetAs()
         return false;
     }
     m_preset.SetModified(0);
+    m_history.MarkSaved();
     m_lastPresetFileName = wxFileName(*chosen).GetFullName();
     m_lastPresetFullPath = path;
     vUpdateTitle();
