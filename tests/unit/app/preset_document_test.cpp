@@ -190,8 +190,9 @@ TEST(ReplaceFileContentsTest, ASaveThroughALinkWritesTheFileItPointsTo)
         Write(folder.File("gig.gys"), "old");
         chmod(folder.File("gig.gys").fn_str(), 0640);
         Write(elsewhere.File("gig.gys"), "old");
-        if (!wxFileName::Exists(c.link, wxFILE_EXISTS_SYMLINK | wxFILE_EXISTS_NO_FOLLOW))
+        if (!wxFileName::Exists(c.link, wxFILE_EXISTS_SYMLINK | wxFILE_EXISTS_NO_FOLLOW)) {
             ASSERT_EQ(symlink(c.linkTarget.fn_str(), c.link.fn_str()), 0);
+        }
 
         const auto failure = ReplaceFileContents(c.link, "new");
 
@@ -200,8 +201,9 @@ TEST(ReplaceFileContentsTest, ASaveThroughALinkWritesTheFileItPointsTo)
         struct stat status {};
         ASSERT_EQ(lstat(c.link.fn_str(), &status), 0);
         EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link stays a link";
-        if (c.file == folder.File("gig.gys"))
+        if (c.file == folder.File("gig.gys")) {
             EXPECT_EQ(ModeOf(c.file), 0640u);
+        }
         for (const wxString& entry : folder.Entries())
             EXPECT_FALSE(entry.StartsWith(".gys-save")) << entry;
     }
