@@ -14,6 +14,7 @@
 //   kdgyusb_frame_firmware.cpp   the firmware version check and the update dialog
 #pragma once
 
+#include "edit_history.h"
 #include "preset.h"
 #include "preset_readback.h"
 #include "receiver_entry.h"
@@ -159,13 +160,18 @@ public:
     void vMuteAll(bool on);
     // Reads a preset file into the window's preset, binds the panels to it,
     // applies the file's panel layout and sends every module to a connected
-    // receiver. True only when the preset record was read; a file that opened
-    // but failed leaves the padded defaults in place. Errors are shown here.
+    // receiver. True only when the preset record was read; a file that fails
+    // changes nothing and its fault is shown here.
     bool LoadPresetFile(const wxFileName& file, bool addToHistory);
     // Asks for a file and writes the preset there. True only when the file was
     // written; false when the dialog was cancelled or the write failed (shown
     // here), the preset then still modified.
     bool SavePresetAs();
+    // Records, as one step of the Edit menu named `name`, every module the
+    // caller has just replaced in the preset (a preset taken from the
+    // receiver, say); marks the preset changed. The caller shows and sends the
+    // modules.
+    void vRecordReplacedModules(const std::string& name);
     // The preset file to offer a newly connected receiver, or empty.
     wxString FindDefaultPreset();
     // Loads the preset offered to a newly connected receiver, which sends it.
@@ -218,6 +224,12 @@ private:
     void vReportAccessRefused(const std::string& path, int openError);
 
     void vOnModuleChanged(wxCommandEvent& event);
+    void vRecordModuleEdit(ModuleRef module);
+    void vStartHistory();
+    void vAfterHistoryChange();
+    void vUpdateEditMenu();
+    void vUndoRedo(bool redo);
+    void vShowAndSendModule(ModuleRef module);
     bool bModuleForm(int kind, int index, DataVector& form) const;
     bool bSendModule(int kind, int index);
     void vRetryUnsentModules();
@@ -292,6 +304,7 @@ private:
     std::vector<KDGYProcess_Panel*> m_processPanels;
     std::vector<KDGYMIDI_Panel*> m_midiPanels;
     Preset m_preset;
+    EditHistory m_history;
     std::unique_ptr<wxFileHistory> m_fileHistory;
     int m_soloIndex = -1;
     int m_muted = 0;

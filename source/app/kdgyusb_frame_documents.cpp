@@ -49,6 +49,13 @@ wxString SaveFailureText(const wxString& path, const wxString& reason)
            "the editor.";
 }
 
+// The first line is the one every failed load has always shown.
+wxString LoadFailureText(const wxString& path, const std::string& fault)
+{
+    return "Some error loading the file\n\n" + path + ":\n" + wxString::FromUTF8(fault)
+        + ".\n\nNothing was loaded; the editor and the receiver keep the preset they had.";
+}
+
 } // namespace
 
 // Applies a layout read from a file to the window's panels. The panels must
@@ -149,40 +156,38 @@ void KDGYUSB_frame::vOnRecentFile(wxCommandEvent& event)
         vForgetRecentFile(path);
 }
 
-// The file is read into a preset of its own; the window's preset is replaced
-// and the panels bound to it in one step, so no panel ever reaches a record
-// of the preset that was replaced, not even while a message box below lets
-// the window paint.
+// The file is read into a preset of its own and takes the window's place only
+// when it was read whole: a file that fails changes nothing, not the preset,
+// not the receiver, not the names or the recent files. The preset and the
+// panels are replaced in one step, so no panel ever reaches a record of the
+// preset that was replaced, not even while a message box below lets the
+// window paint.
 bool KDGYUSB_frame::LoadPresetFile(const wxFileName& file, bool addToHistory)
 {
     const wxString fullPath = file.GetFullPath();
     const wxCharBuffer narrow = fullPath.mb_str(*wxConvCurrent);
-    if (narrow.length() == 0)
-        return false;
-    std::ifstream in(std::string(narrow.data(), narrow.length()), std::ios::binary);
-    const bool opened = in.is_open();
-    bool read = false;
-    if (opened) {
-        PresetFile loaded;
-        read = ReadPresetFile(in, loaded);
-        m_lastPresetFileName = file.GetName();
-        m_lastPresetFullPath = fullPath;
-        vTakeLoadedPreset(std::move(loaded.preset));
-        if (loaded.layout)
-            vApplyWindowLayout(*loaded.layout);
-        else if (read)
-            Dialogs().ShowMessage("No display information found in this preset", "Notice",
-                                  wxOK | wxICON_INFORMATION, this);
-    }
-    if (!read)
-        Dialogs().ShowMessage("Some error loading the file", "Error", wxOK | wxICON_EXCLAMATION,
+    PresetFile loaded;
+    const auto fault = narrow.length() == 0
+        ? std::optional<std::string>("its name cannot be written in this system's character set")
+        : ReadPresetFileAt(std::string(narrow.data(), narrow.length()), loaded);
+    if (fault) {
+        Dialogs().ShowMessage(LoadFailureText(fullPath, *fault), "Error", wxOK | wxICON_EXCLAMATION,
                               this);
+        return false;
+    }
+    m_lastPresetFileName = file.GetName();
+    m_lastPresetFullPath = fullPath;
+    vTakeLoadedPreset(std::move(loaded.preset));
+    if (loaded.layout)
+        vApplyWindowLayout(*loaded.layout);
+    else
+        Dialogs().ShowMessage("No display information found in this preset", "Notice",
+                              wxOK | wxICON_INFORMATION, this);
     Refresh();
     vSendAllModules();
-    // A file that never opened leaves the names and the list as they were.
-    if (opened && addToHistory)
+    if (addToHistory)
         vAddToRecentFiles(m_lastPresetFullPath);
-    return read;
+    return true;
 }
 
 // A loaded preset brings its own enabled flags: the solo and the mute that
@@ -196,6 +201,7 @@ void KDGYUSB_frame::vTakeLoadedPreset(Preset&& loaded)
         GetToolBar()->ToggleTool(ID_MUTE, false);
     }
     vRefreshPanels();
+    vStartHistory();
 }
 
 void KDGYUSB_frame::vApplyWindowLayout(const WindowLayout& layout)
@@ -245,6 +251,7 @@ bool KDGYUSB_frame::SavePresetAs()
         return false;
     }
     m_preset.SetModified(0);
+    m_history.MarkSaved();
     m_lastPresetFileName = wxFileName(*chosen).GetFullName();
     m_lastPresetFullPath = path;
     vUpdateTitle();

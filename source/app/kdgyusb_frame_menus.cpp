@@ -8,6 +8,7 @@
 #include "web_sites.h"
 #include "wxkdUSBConnection.h"
 
+#include <wx/accel.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
@@ -30,6 +31,15 @@ wxMenu* MakeFileMenu(wxMenu* recentMenu)
     menu->Append(ID_RECENT_FILES, "Recent files", recentMenu, "quick access to recent files");
     menu->AppendSeparator();
     menu->Append(wxID_EXIT, "E&xit\tAlt-X", "Quit Gyrot USB Manager");
+    return menu;
+}
+
+// The labels name the step; vUpdateEditMenu fills them in.
+wxMenu* MakeEditMenu()
+{
+    auto* menu = new wxMenu;
+    menu->Append(wxID_UNDO, "&Undo\tCtrl+Z", "Undo the last change of the preset");
+    menu->Append(wxID_REDO, "&Redo\tCtrl+Shift+Z", "Redo the change undone last");
     return menu;
 }
 
@@ -96,6 +106,7 @@ void KDGYUSB_frame::vCreateMenuBar()
     auto* recentMenu = new wxMenu;
     auto* menuBar = new wxMenuBar;
     menuBar->Append(MakeFileMenu(recentMenu), "&File");
+    menuBar->Append(MakeEditMenu(), "&Edit");
     menuBar->Append(MakeUsbMenu(), "&USB");
     menuBar->Append(MakeViewMenu(), "&View");
     menuBar->Append(MakeOptionsMenu(m_autoFirmwareCheck == 1), "&Options");
@@ -103,6 +114,24 @@ void KDGYUSB_frame::vCreateMenuBar()
     vAddDeveloperMenu(menuBar);
     SetMenuBar(menuBar);
     vCreateRecentFiles(recentMenu);
+    // The other key many programs redo with; a menu item carries one only.
+    wxAcceleratorEntry redo(wxACCEL_CTRL, 'Y', wxID_REDO);
+    SetAcceleratorTable(wxAcceleratorTable(1, &redo));
+    vUpdateEditMenu();
+}
+
+void KDGYUSB_frame::vUpdateEditMenu()
+{
+    wxMenuBar* menuBar = GetMenuBar();
+    if (!menuBar)
+        return;
+    const std::string undo = m_history.UndoName();
+    const std::string redo = m_history.RedoName();
+    menuBar->SetLabel(wxID_UNDO, (undo.empty() ? wxString("&Undo") : "&Undo " + wxString::FromUTF8(undo)) + "\tCtrl+Z");
+    menuBar->SetLabel(wxID_REDO,
+                      (redo.empty() ? wxString("&Redo") : "&Redo " + wxString::FromUTF8(redo)) + "\tCtrl+Shift+Z");
+    menuBar->Enable(wxID_UNDO, m_history.CanUndo());
+    menuBar->Enable(wxID_REDO, m_history.CanRedo());
 }
 
 void KDGYUSB_frame::vCreateRecentFiles(wxMenu* recentMenu)
@@ -176,6 +205,12 @@ void KDGYUSB_frame::vOnMenu(wxCommandEvent& event)
         break;
     case ID_SAVE_AS:
         SavePresetAs();
+        break;
+    case wxID_UNDO:
+        vUndoRedo(false);
+        break;
+    case wxID_REDO:
+        vUndoRedo(true);
         break;
     case ID_MONITOR:
         vToggleMonitor();

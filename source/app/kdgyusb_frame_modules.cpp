@@ -222,23 +222,84 @@ void KDGYUSB_frame::vToggleMute()
     }
 }
 
-// Every edit made in a panel marks the preset as changed, shows it in the
-// title and goes to a connected receiver at once, so that the musician hears
-// the change while turning the knob.
+// Every edit made in a panel is a step of the Edit menu, marks the preset as
+// changed, shows it in the title and goes to a connected receiver at once, so
+// that the musician hears the change while turning the knob.
 void KDGYUSB_frame::vOnModuleChanged(wxCommandEvent& event)
 {
-    m_preset.SetModified(1);
-    vUpdateTitle();
     const int index = event.GetInt();
     if (event.GetEventType() == EVT_MIDI_MODULE_CHANGED) {
+        vRecordModuleEdit({ModuleList::Midi, static_cast<std::size_t>(index)});
         vLog(wxString::Format(" Midi Send from module %d\n", index));
         bSendModule(kModuleMidi, index);
     } else if (event.GetEventType() == EVT_PROCESS_MODULE_CHANGED) {
+        vRecordModuleEdit({ModuleList::Process, static_cast<std::size_t>(index)});
         vLog(wxString::Format(" Process send from module %d\n", index));
         bSendModule(kModuleProcess, index);
     } else {
         vCalibrate(index);
     }
+}
+
+// While a solo or a mute holds the MIDI modules' enabled flags, the flags in
+// the preset are not the ones the user set.
+void KDGYUSB_frame::vRecordModuleEdit(ModuleRef module)
+{
+    m_history.RecordModuleEdit(m_preset, module, EditHistory::Clock::now(), m_soloIndex != -1 || m_muted != 0);
+    vAfterHistoryChange();
+}
+
+void KDGYUSB_frame::vRecordReplacedModules(const std::string& name)
+{
+    m_history.RecordReplacedModules(m_preset, name);
+    vAfterHistoryChange();
+}
+
+// The preset is the saved one again when the steps lead back to it.
+void KDGYUSB_frame::vAfterHistoryChange()
+{
+    m_preset.SetModified(m_history.IsAtSavedState() ? 0 : 1);
+    vUpdateTitle();
+    vUpdateEditMenu();
+}
+
+void KDGYUSB_frame::vStartHistory()
+{
+    m_history.Start(m_preset, m_preset.IsModified() == 0);
+    vUpdateEditMenu();
+}
+
+// A solo or mute ends first, as before a save: the steps hold the enabled
+// flags the user set, which the solo would otherwise bring back over them.
+void KDGYUSB_frame::vUndoRedo(bool redo)
+{
+    if (redo ? !m_history.CanRedo() : !m_history.CanUndo())
+        return;
+    vEndSoloAndMute();
+    for (const ModuleRef& module : redo ? m_history.Redo(m_preset) : m_history.Undo(m_preset))
+        vShowAndSendModule(module);
+    vAfterHistoryChange();
+}
+
+// An undone or redone module is shown and sent exactly like an edit.
+void KDGYUSB_frame::vShowAndSendModule(ModuleRef module)
+{
+    const int index = static_cast<int>(module.index);
+    if (module.list == ModuleList::Process) {
+        if (module.index < m_processPanels.size()) {
+            m_processPanels[module.index]->vUpdateControls();
+            m_processPanels[module.index]->Refresh();
+        }
+        vLog(wxString::Format(" Process send from module %d\n", index));
+        bSendModule(kModuleProcess, index);
+        return;
+    }
+    if (module.index < m_midiPanels.size()) {
+        m_midiPanels[module.index]->vUpdateControls();
+        m_midiPanels[module.index]->Refresh();
+    }
+    vLog(wxString::Format(" Midi Send from module %d\n", index));
+    bSendModule(kModuleMidi, index);
 }
 
 // "Center": the Process module takes the live value of the axis it listens to

@@ -89,6 +89,7 @@ void KDGYUSB_frame::vStartReceiverConversation()
 {
     m_justConnected = 1;
     m_preset.SetModified(0);
+    vStartHistory();
     m_tickTimer.StartOnce(kTickMilliseconds);
     m_noResponseCount = 0;
     m_tickCount = 0;
@@ -349,10 +350,12 @@ void KDGYUSB_frame::vOnModuleReport(const ModuleReport& module)
         ApplyModuleReport(module, m_preset);
         ShowReceivedModule(m_processPanels, module.index, m_monitor != 0);
         vSetAllMonitorStates(m_monitor);
+        vStartHistory();
         break;
     case ModuleReport::Meaning::Midi:
         ApplyModuleReport(module, m_preset);
         ShowReceivedModule(m_midiPanels, module.index, m_monitor != 0);
+        vStartHistory();
         break;
     case ModuleReport::Meaning::IndexTooLarge:
         break;

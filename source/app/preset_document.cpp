@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,6 +63,84 @@ void SyncFolder(const std::string& folder)
     close(fd);
 }
 
+// The file a path names once its symbolic links are followed, so that a save
+// through a link replaces the file it points to and keeps the link. A link
+// to nowhere names the file it would point to; a loop of links stays as it is.
+std::string FollowLinks(std::string path)
+{
+    constexpr int kMaxLinks = 40;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;
+        std::string target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : PATH_MAX), '\0');
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length < 0)
+            return path;
+        target.resize(static_cast<std::size_t>(length));
+        path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
+    }
+    return path;
+}
+
+// Reads the whole file at `fd` from its start; false when it cannot.
+bool ReadWhole(int fd, std::string& bytes)
+{
+    bytes.clear();
+    char buffer[4096];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = pread(fd, buffer, sizeof buffer, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        offset += got;
+    }
+}
+
+// Puts `bytes` at the start of `fd`, cuts the file to their length and gives
+// them to the disk; returns 0 or the error that stopped it.
+int OverwriteFromStart(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return errno;
+        done += static_cast<std::size_t>(written);
+    }
+    if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || fsync(fd) != 0)
+        return errno;
+    return 0;
+}
+
+// For a writable file in a folder that takes no new file: the file is
+// written in place, and on failure the old contents are put back.
+std::optional<wxString> OverwriteInPlace(const std::string& target, const std::string& bytes)
+{
+    const int fd = open(target.c_str(), O_RDWR);
+    if (fd < 0)
+        return ErrorText(errno);
+    std::string old;
+    int error = ReadWhole(fd, old) ? 0 : errno;
+    if (error == 0)
+        error = OverwriteFromStart(fd, bytes);
+    // The reason to report is the first failure, whatever the putting back
+    // meets.
+    if (error != 0)
+        OverwriteFromStart(fd, old);
+    close(fd);
+    if (error != 0)
+        return ErrorText(error);
+    return std::nullopt;
+}
+
 } // namespace
 
 wxString PresetSavePath(const wxString& chosenPath)
@@ -76,9 +155,10 @@ std::optional<wxString> ReplaceFileContents(const wxString& path, const std::str
     const wxCharBuffer narrow = path.mb_str(*wxConvCurrent);
     if (narrow.length() == 0)
         return wxString("its name cannot be written in this system's character set");
-    const std::string target(narrow.data(), narrow.length());
+    const std::string target = FollowLinks(std::string(narrow.data(), narrow.length()));
 
     mode_t mode = NewFileMode();
+    bool writableFile = false;
     struct stat existing {};
     if (stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         // Replacing by rename would get round the protection a plain
@@ -86,11 +166,14 @@ std::optional<wxString> ReplaceFileContents(const wxString& path, const std::str
         if (access(target.c_str(), W_OK) != 0)
             return wxString("the file is write-protected");
         mode = existing.st_mode & 07777;
+        writableFile = true;
     }
 
     const std::string folder = FolderOf(target);
     std::string temporary = folder + "/.gys-save-XXXXXX";
     const int fd = mkstemp(temporary.data());
+    if (fd < 0 && errno == EACCES && writableFile)
+        return OverwriteInPlace(target, bytes);
     if (fd < 0)
         return ErrorText(errno);
     int error = WriteAndSync(fd, bytes, mode);

@@ -35,15 +35,29 @@ void WriteList(std::ostream& out, const std::vector<T>& list)
         list[k].WriteStream(out);
 }
 
+using Part = PresetReadStop::Part;
+
+// Marks the start of the part about to be read.
+void Begin(std::istream& in, PresetReadStop& stop, Part part)
+{
+    stop.part = part;
+    stop.offset = in.tellg();
+}
+
 // A count byte, then that many records; stops at the first record that fails.
 template <typename T>
-bool ReadList(std::istream& in, std::vector<T>& list)
+bool ReadList(std::istream& in, std::vector<T>& list, PresetReadStop& stop, Part countPart,
+              Part recordPart)
 {
+    Begin(in, stop, countPart);
     list.resize(static_cast<std::size_t>(ReadByte(in)));
     if (!in)
         return false;
-    for (T& record : list) {
-        if (record.ReadStream(in) != 1)
+    stop.count = list.size();
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        Begin(in, stop, recordPart);
+        stop.record = k;
+        if (list[k].ReadStream(in) != 1 || !in)
             return false;
     }
     return true;
@@ -80,18 +94,33 @@ void Preset::WriteStream(std::ostream& out) const
 
 int Preset::ReadStream(std::istream& in)
 {
+    PresetReadStop stop;
+    return ReadStream(in, stop);
+}
+
+int Preset::ReadStream(std::istream& in, PresetReadStop& stop)
+{
+    stop = PresetReadStop();
+    Begin(in, stop, Part::Header);
     const bool magicMatches = ReadTag(in, "GYPR");
     Clear();
     if (!magicMatches)
         return 0;
     const int version = ReadByte(in);
     const int reserved = ReadByte(in);
-    if (version != kPresetVersion || reserved != kPresetReserved)
+    if (version != kPresetVersion || reserved != kPresetReserved || !in)
         return 0;
+    Begin(in, stop, Part::Name);
     m_name = ReadName(in);
-    const bool complete = ReadList(in, m_axes) && ReadList(in, m_processes)
-        && ReadList(in, m_midis);
-    return complete && in ? 1 : 0;
+    if (!in)
+        return 0;
+    const bool complete = ReadList(in, m_axes, stop, Part::AxisCount, Part::Axis)
+        && ReadList(in, m_processes, stop, Part::ProcessCount, Part::Process)
+        && ReadList(in, m_midis, stop, Part::MidiCount, Part::Midi);
+    if (!complete)
+        return 0;
+    stop = PresetReadStop();
+    return 1;
 }
 
 bool Preset::operator==(const Preset& other) const

@@ -13,6 +13,17 @@
 #include <string>
 #include <vector>
 
+// Where a preset record read stopped, so that a caller can say what is wrong
+// with the bytes. `offset` is where the part that failed begins.
+struct PresetReadStop {
+    enum class Part { None, Header, Name, AxisCount, Axis, ProcessCount, Process, MidiCount, Midi };
+    Part part = Part::None;
+    // For a record: its index and the count its list announced.
+    std::size_t record = 0;
+    std::size_t count = 0;
+    std::streamoff offset = 0;
+};
+
 class Preset {
 public:
     // Empty name, empty lists, not modified.
@@ -50,6 +61,8 @@ public:
     // early; the lists then hold the records read so far and defaults for the
     // rest of the counted entries. Returns 1 on success.
     int ReadStream(std::istream& in);
+    // The same, and on failure `stop` says which part failed.
+    int ReadStream(std::istream& in, PresetReadStop& stop);
 
     bool operator==(const Preset& other) const;
     bool operator!=(const Preset& other) const { return !(*this == other); }

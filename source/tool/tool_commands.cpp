@@ -52,12 +52,12 @@ const char* const kOverview =
     "Add --help to a command for its details. On bad input gyusb-tool prints one\n"
     "line on standard error, writes no file and exits with status 1.\n";
 
-PresetFile ReadPresetFileAt(const std::string& path)
+// The editor's own reader: it never reads more than a preset can hold.
+PresetFile PresetFileAt(const std::string& path)
 {
-    std::istringstream in(ReadFileWhole(path));
     PresetFile file;
-    if (!ReadPresetFile(in, file))
-        throw ToolError(path + ": not a preset file, or damaged");
+    if (const auto fault = ReadPresetFileAt(path, file))
+        throw ToolError(path + ": " + *fault);
     return file;
 }
 
@@ -119,12 +119,12 @@ long ParseLength(const std::string& text)
 
 void ShowPreset(const Args& args, std::istream&, std::ostream& out, std::ostream&)
 {
-    PrintPreset(out, ReadPresetFileAt(args[0]));
+    PrintPreset(out, PresetFileAt(args[0]));
 }
 
 void ExportPreset(const Args& args, std::istream&, std::ostream& out, std::ostream&)
 {
-    out << PresetToJson(ReadPresetFileAt(args[0])).dump(2) << "\n";
+    out << PresetToJson(PresetFileAt(args[0])).dump(2) << "\n";
 }
 
 void ImportPreset(const Args& args, std::istream& in, std::ostream&, std::ostream&)

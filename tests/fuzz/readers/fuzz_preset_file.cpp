@@ -1,6 +1,7 @@
 // A preset file as the editor loads it: the preset record, then the
-// window-layout block applied to a window of 3/6/10 panels. Whatever was read
-// must be written back to bytes that read the same.
+// window-layout block applied to a window of 3/6/10 panels. The reader that
+// names faults must agree with the plain one and name every fault; whatever
+// was read must be written back to bytes that read the same.
 #include "preset_file.h"
 
 #include <cstdint>
@@ -39,9 +40,14 @@ void CheckRewrite(const PresetFile& file)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
     PresetFile file;
-    if (!ReadPresetFile(in, file))
+    const auto fault = ReadPresetFileChecked(bytes, file);
+    std::istringstream in(bytes);
+    PresetFile plain;
+    if (ReadPresetFile(in, plain) == fault.has_value() || (fault && fault->empty()))
+        std::abort();
+    if (fault)
         return 0;
     if (file.layout) {
         EditorPanels panels;

@@ -160,7 +160,7 @@ TEST_F(DeveloperTest, WithoutTheSettingThereIsNoRowAndNoDeveloperMenu)
 {
     Open(false);
 
-    EXPECT_EQ(m_frame->GetMenuBar()->GetMenuCount(), 5u);
+    EXPECT_EQ(m_frame->GetMenuBar()->GetMenuCount(), 6u);
     for (const int id : kRowOrder)
         EXPECT_EQ(m_frame->FindWindow(id), nullptr) << id;
     EXPECT_EQ(m_frame->GetSizer()->GetItemCount(), 1u);
@@ -172,7 +172,7 @@ TEST_F(DeveloperTest, TheRowHoldsNineHiddenButtonsAboveTheEditorArea)
     const char* const labels[] = {"Ping",  "Boot",     "Prepare Down.", "Checksum",  "Erase",
                                   "Download...", "Soft Reset", "Reboot", "Get Module"};
 
-    EXPECT_EQ(m_frame->GetMenuBar()->GetMenuCount(), 6u);
+    EXPECT_EQ(m_frame->GetMenuBar()->GetMenuCount(), 7u);
     wxSizer* mainSizer = m_frame->GetSizer();
     ASSERT_EQ(mainSizer->GetItemCount(), 2u);
     EXPECT_EQ(mainSizer->GetItem(size_t{1})->GetWindow(), m_frame->FindWindow(ID_EDITOR_AREA));

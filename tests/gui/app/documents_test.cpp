@@ -10,6 +10,9 @@
 
 #include <wx/filedlg.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -300,30 +303,70 @@ TEST_F(DocumentsTest, ALoadedPresetSavesBackToTheSameBytes)
     EXPECT_EQ(FileBytes(InPresets("copy.gys")), FileBytes(InPresets(kBasic)));
 }
 
-// After a failed read the panels show the padded defaults of an empty preset,
-// and the receiver gets all of them.
-TEST_F(DocumentsTest, AFileThatIsNotAPresetIsReportedAndLeavesDefaultsThatAreSent)
+// A damaged file takes nothing over: the edited preset, the receiver's
+// modules, the title and the recent files stay as they were, and the box
+// names the fault.
+TEST_F(DocumentsTest, ADamagedFileLoadsNothingSendsNothingAndNamesItsFault)
 {
+    std::ostringstream good;
+    WritePresetFile(good, PresetFile{SamplePreset("basic"), SampleLayout()});
+    const std::string bytes = good.str();
+    std::string wrongCount = bytes;
+    wrongCount[52] = 7;
+    std::string wrongLength = bytes;
+    wrongLength[6] = static_cast<char>(wrongLength[6] + 1);
+    const auto writeBytes = [](const wxString& path, const std::string& content) {
+        std::ofstream(path.fn_str(), std::ios::binary) << content;
+    };
+    writeBytes(InPresets("cut.gys"), bytes.substr(0, 212));
+    writeBytes(InPresets("count.gys"), wrongCount);
+    writeBytes(InPresets("length.gys"), wrongLength);
     WriteText(InPresets("notes.gys"), "a text, not a preset");
+    WriteText(InPresets("empty.gys"), "");
+    wxMkdir(InPresets("folder.gys"));
+    WriteText(InPresets("huge.gys"), "GYPR");
+    ASSERT_EQ(truncate(InPresets("huge.gys").fn_str(), 2147483648), 0);
+    const struct {
+        const char* file;
+        const char* fault;
+    } cases[] = {
+        {"cut.gys", "the file ends after 212 bytes, inside MIDI record 2 of 11"},
+        {"count.gys", "Process record 7 of 7 is damaged (it begins at byte 185)"},
+        {"length.gys", "is damaged"},
+        {"notes.gys", "it is not a preset file"},
+        {"empty.gys", "the file is empty"},
+        {"folder.gys", "it is a folder, not a file"},
+        {"huge.gys", "the file is 2147483648 bytes long, longer than any preset file"},
+    };
+    WriteRecentFiles({InPresets(kBasic)});
     KDGYUSB_frame* frame = OpenConnected();
-    m_dialogs->AnswerFilePath(InPresets("notes.gys"));
+    Access::PresetOf(*frame).GetProcess(2)->SetDepth(17);
+    Access::ProcessPanelsOf(*frame)[2]->vNotifyModuleChanged();
+    ModulesSent(frame);
+    const Preset edited = Access::PresetOf(*frame);
+    const wxString title = frame->GetTitle();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        gysim::ClearSentReports("sim:1");
+        m_dialogs->ClearRecords();
+        m_dialogs->AnswerMessage(wxNO);
+        m_dialogs->AnswerFilePath(InPresets(c.file));
 
-    Command(frame, ID_LOAD);
+        Command(frame, ID_LOAD);
 
-    EXPECT_EQ(DialogCaptions(), (std::vector<wxString>{"Load Gyrot USBStick file from", "Error"}));
-    const ScriptedDialogs::Record& error = m_dialogs->Records().at(1);
-    EXPECT_EQ(error.text, "Some error loading the file");
-    EXPECT_EQ(error.style, wxOK | wxICON_EXCLAMATION);
-    Preset padded;
-    padded.SetAxisCount(3);
-    padded.SetProcessCount(6);
-    padded.SetMidiCount(10);
-    EXPECT_TRUE(Access::PresetOf(*frame) == padded);
-    EXPECT_TRUE(frame->GetTitle().EndsWith(" : notes")) << frame->GetTitle();
-    EXPECT_EQ(ModulesSent(frame), 16);
-    const auto running = gysim::State("sim:1")->running;
-    EXPECT_EQ(running.midi[0].moduleType, 0) << "the receiver runs the defaults, not the new preset";
-    EXPECT_EQ(running.process[0].input, -1);
+        ASSERT_EQ(DialogCaptions(),
+                  (std::vector<wxString>{"Please confirm", "Load Gyrot USBStick file from", "Error"}));
+        const ScriptedDialogs::Record& error = m_dialogs->Records().at(2);
+        EXPECT_TRUE(error.text.StartsWith("Some error loading the file")) << error.text;
+        EXPECT_TRUE(error.text.Contains(InPresets(c.file))) << error.text;
+        EXPECT_TRUE(error.text.Contains(c.fault)) << error.text;
+        EXPECT_EQ(error.style, wxOK | wxICON_EXCLAMATION);
+        EXPECT_TRUE(Access::PresetOf(*frame) == edited);
+        EXPECT_EQ(frame->GetTitle(), title);
+        EXPECT_EQ(ModulesSent(frame), 0);
+        EXPECT_EQ(RecentInSettings(), std::vector<wxString>{InPresets(kBasic)});
+    }
+    EXPECT_EQ(gysim::State("sim:1")->running.process[2].depth, 17) << "the receiver keeps the edit";
 }
 
 TEST_F(DocumentsTest, APresetWithoutItsLayoutIsLoadedWithANoticeAndThePanelsStayAsTheyWere)
@@ -366,7 +409,7 @@ TEST_F(DocumentsTest, RecentFilesKeepNineMostRecentFirstAndDropAFileThatIsGone)
 
     Command(frame, wxID_FILE9);
     ASSERT_EQ(m_dialogs->Records().size(), 1u);
-    EXPECT_EQ(m_dialogs->Records()[0].text, "Some error loading the file");
+    EXPECT_TRUE(m_dialogs->Records()[0].text.StartsWith("Some error loading the file"));
     EXPECT_EQ(Access::PresetOf(*frame).GetName(), "my frist GY preset");
     std::vector<wxString> expected(files.begin(), files.begin() + 8);
     EXPECT_EQ(RecentInSettings(), expected);
@@ -505,6 +548,27 @@ TEST_F(DocumentsTest, LoadingWhileMutedEndsTheMuteWithoutTouchingTheLoadedFlags)
     EXPECT_EQ(MidiEnabledFlags(Access::PresetOf(*frame)), MidiEnabledFlags(SamplePreset("basic")));
 }
 
+// Save As onto a link writes the file the link points to; the link stays
+// and is what the recent files and the title name.
+TEST_F(DocumentsTest, SaveAsOverALinkWritesTheFileItPointsTo)
+{
+    WritePreset(InPresets("real.gys"), SamplePreset("old"), SampleLayout());
+    ASSERT_EQ(symlink("real.gys", InPresets("link.gys").fn_str()), 0);
+    KDGYUSB_frame* frame = OpenModified();
+    m_dialogs->AnswerFilePath(InPresets("link.gys"));
+
+    EXPECT_TRUE(frame->SavePresetAs());
+
+    struct stat status {};
+    ASSERT_EQ(lstat(InPresets("link.gys").fn_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    PresetFile saved;
+    ASSERT_EQ(ReadPresetFileAt(InPresets("real.gys").ToStdString(), saved), std::nullopt);
+    EXPECT_EQ(saved.preset.GetName(), "my frist GY preset");
+    EXPECT_EQ(Access::PresetOf(*frame).IsModified(), 0);
+    EXPECT_EQ(RecentInSettings(), std::vector<wxString>{InPresets("link.gys")});
+}
+
 // A failed save says so, leaves the file that was there and keeps the edit
 // marked, the names and the recent files as they were. The full disk and the
 // folder in the file's place fail for root too; the read-only folder only for
@@ -518,12 +582,12 @@ TEST_F(DocumentsTest, AFailedSaveIsReportedAndLosesNothing)
     } cases[] = {
         {"full disk", "gig.gys", "File too large"},
         {"folder in the way", "taken.gys", "Is a directory"},
-        {"read-only folder", "gig.gys", "Permission denied"},
+        {"new file in a read-only folder", "new.gys", "Permission denied"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string what = c.what;
-        if (what == "read-only folder" && geteuid() == 0)
+        if (what == "new file in a read-only folder" && geteuid() == 0)
             continue;
         WritePreset(InPresets("gig.gys"), SamplePreset("old"), SampleLayout());
         if (!wxDirExists(InPresets("taken.gys")))
@@ -539,7 +603,7 @@ TEST_F(DocumentsTest, AFailedSaveIsReportedAndLosesNothing)
         if (what == "full disk") {
             const FileSizeLimit full(100);
             saved = frame->SavePresetAs();
-        } else if (what == "read-only folder") {
+        } else if (what == "new file in a read-only folder") {
             chmod(PresetFolder().fn_str(), 0500);
             saved = frame->SavePresetAs();
             chmod(PresetFolder().fn_str(), 0700);

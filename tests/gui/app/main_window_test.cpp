@@ -198,8 +198,8 @@ TEST_F(MainWindowTest, DeveloperSettingAddsASixthMenuAndIsNeverRewritten)
     KDGYUSB_frame* frame = Open();
 
     wxMenuBar* menuBar = frame->GetMenuBar();
-    ASSERT_EQ(menuBar->GetMenuCount(), 6u);
-    EXPECT_EQ(menuBar->GetMenuLabel(5), "&Developer");
+    ASSERT_EQ(menuBar->GetMenuCount(), 7u);
+    EXPECT_EQ(menuBar->GetMenuLabel(6), "&Developer");
     EXPECT_EQ(ReadText(SettingsPath()), settings);
     EXPECT_EQ(wxFileName(SettingsPath()).GetModificationTime(), written);
 
@@ -216,7 +216,7 @@ TEST_F(MainWindowTest, DeveloperSettingAddsASixthMenuAndIsNeverRewritten)
         {468, "&Checksum", "Firmware Checksum", wxITEM_NORMAL},
         {464, "&Advanced", "Show Advanced Functions", wxITEM_CHECK},
     };
-    wxMenu* developer = menuBar->GetMenu(5);
+    wxMenu* developer = menuBar->GetMenu(6);
     ASSERT_EQ(developer->GetMenuItemCount(), std::size(items));
     for (size_t i = 0; i < std::size(items); ++i) {
         const wxMenuItem* item = developer->FindItemByPosition(i);
@@ -309,26 +309,28 @@ TEST_F(MainWindowTest, MenusHaveTheirLabelsIdsHelpTextsAndKinds)
         {0, 450, "Recent files", "quick access to recent files", wxITEM_NORMAL},
         {0, 0, "", "", wxITEM_SEPARATOR},
         {0, wxID_EXIT, "E&xit\tAlt-X", "Quit Gyrot USB Manager", wxITEM_NORMAL},
-        {1, 465, "&AutoConnect", "AutoConnect", wxITEM_CHECK},
-        {1, 466, "----", "Connect to Gyrot", wxITEM_NORMAL},
-        {1, 0, "", "", wxITEM_SEPARATOR},
-        {1, 479, "Read Preset from Receiver", "Compare the preset on the receiver with the editor's", wxITEM_NORMAL},
-        {1, 471, "Rename Receiver", "Rename Gyrot USB", wxITEM_NORMAL},
-        {1, 472, "Identify Receiver", "Makes current Receiver to blink", wxITEM_NORMAL},
-        {1, 473, "Reset All", "Resets USB devices and connections", wxITEM_NORMAL},
-        {2, 461, "&Collapse Modules", "Collapse all modules", wxITEM_NORMAL},
-        {2, 463, "&Expand Enabled", "Expand Enabled modules", wxITEM_NORMAL},
-        {2, 456, "&Monitor", "Toggle Monitors", wxITEM_CHECK},
-        {3, 474, "&Firmware Update..", "Firmware Update", wxITEM_NORMAL},
-        {3, 475, "&Auto Firmware Check", "Check firmware version automatically", wxITEM_CHECK},
-        {3, 0, "", "", wxITEM_SEPARATOR},
-        {3, 478, "Erase Preset Memory", "Erase all presets from memory", wxITEM_NORMAL},
-        {4, wxID_ABOUT, "&About", "About this software", wxITEM_NORMAL},
-        {4, 481, "&Online Help", "Open online help in browser", wxITEM_NORMAL},
-        {4, 482, "Check Software &Update (current: 1.2.3)", "Open online software update site",
+        {1, wxID_UNDO, "&Undo\tCtrl+Z", "Undo the last change of the preset", wxITEM_NORMAL},
+        {1, wxID_REDO, "&Redo\tCtrl+Shift+Z", "Redo the change undone last", wxITEM_NORMAL},
+        {2, 465, "&AutoConnect", "AutoConnect", wxITEM_CHECK},
+        {2, 466, "----", "Connect to Gyrot", wxITEM_NORMAL},
+        {2, 0, "", "", wxITEM_SEPARATOR},
+        {2, 479, "Read Preset from Receiver", "Compare the preset on the receiver with the editor's", wxITEM_NORMAL},
+        {2, 471, "Rename Receiver", "Rename Gyrot USB", wxITEM_NORMAL},
+        {2, 472, "Identify Receiver", "Makes current Receiver to blink", wxITEM_NORMAL},
+        {2, 473, "Reset All", "Resets USB devices and connections", wxITEM_NORMAL},
+        {3, 461, "&Collapse Modules", "Collapse all modules", wxITEM_NORMAL},
+        {3, 463, "&Expand Enabled", "Expand Enabled modules", wxITEM_NORMAL},
+        {3, 456, "&Monitor", "Toggle Monitors", wxITEM_CHECK},
+        {4, 474, "&Firmware Update..", "Firmware Update", wxITEM_NORMAL},
+        {4, 475, "&Auto Firmware Check", "Check firmware version automatically", wxITEM_CHECK},
+        {4, 0, "", "", wxITEM_SEPARATOR},
+        {4, 478, "Erase Preset Memory", "Erase all presets from memory", wxITEM_NORMAL},
+        {5, wxID_ABOUT, "&About", "About this software", wxITEM_NORMAL},
+        {5, 481, "&Online Help", "Open online help in browser", wxITEM_NORMAL},
+        {5, 482, "Check Software &Update (current: 1.2.3)", "Open online software update site",
          wxITEM_NORMAL},
     };
-    const char* const titles[] = {"&File", "&USB", "&View", "&Options", "&Help"};
+    const char* const titles[] = {"&File", "&Edit", "&USB", "&View", "&Options", "&Help"};
 
     KDGYUSB_frame* frame = Open();
     wxMenuBar* menuBar = frame->GetMenuBar();

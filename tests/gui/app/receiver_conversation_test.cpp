@@ -861,7 +861,7 @@ TEST_F(ConversationTest, CenterTakesTheLiveValueOfAMonitoredAxisAndSendsTheModul
     EXPECT_EQ(process->GetCalibration(), 0x55) << "an axis not monitored has no live value";
     EXPECT_TRUE(SentCodes().empty());
     EXPECT_TRUE(DebugLog().EndsWith(" Can't calibrate process module 0.\n  Maybe the Axis Monitor is off...\n"));
-    EXPECT_EQ(Access::PresetOf(frame).IsModified(), 1);
+    EXPECT_EQ(Access::PresetOf(frame).IsModified(), 0) << "a Center that changes nothing marks nothing";
 }
 
 TEST_F(ConversationTest, SoloSendsOneEnabledModuleAndItsEndRestoresTheFlagsLeavingTheModifiedMark)

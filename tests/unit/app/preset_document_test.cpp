@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -132,7 +134,7 @@ TEST(ReplaceFileContentsTest, AFailedWriteLeavesTheFolderAsItWas)
         {"a folder where the file should be", "taken", "Is a directory", false},
         {"a full disk", "gig.gys", "File too large", false},
         {"a write-protected file", "gig.gys", "write-protected", true},
-        {"a read-only folder", "gig.gys", "Permission denied", true},
+        {"a new file in a read-only folder", "new.gys", "Permission denied", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,7 +149,7 @@ TEST(ReplaceFileContentsTest, AFailedWriteLeavesTheFolderAsItWas)
         const std::string what = c.what;
         if (what == "a write-protected file")
             chmod(oldFile.fn_str(), 0444);
-        if (what == "a read-only folder")
+        if (what == "a new file in a read-only folder")
             chmod(folder.Path().fn_str(), 0500);
 
         std::optional<wxString> failure;
@@ -163,6 +165,97 @@ TEST(ReplaceFileContentsTest, AFailedWriteLeavesTheFolderAsItWas)
         EXPECT_TRUE(failure->Contains(c.reason)) << *failure;
         EXPECT_EQ(Bytes(oldFile), oldBytes);
         EXPECT_EQ(folder.Entries(), before);
+    }
+}
+
+// A save through a symbolic link replaces the file it points to, wherever
+// that is, and leaves the link a link.
+TEST(ReplaceFileContentsTest, ASaveThroughALinkWritesTheFileItPointsTo)
+{
+    TempFolder folder;
+    TempFolder elsewhere;
+    const struct {
+        const char* what;
+        wxString link;
+        wxString linkTarget;  // as stored in the link
+        wxString file;        // the file the save must write
+    } cases[] = {
+        {"a link beside its file", folder.File("link.gys"), "gig.gys", folder.File("gig.gys")},
+        {"a link to another folder", folder.File("far.gys"), elsewhere.File("gig.gys"), elsewhere.File("gig.gys")},
+        {"a link to a link", folder.File("chain.gys"), "link.gys", folder.File("gig.gys")},
+        {"a link to nowhere", folder.File("new.gys"), "made.gys", folder.File("made.gys")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(folder.File("gig.gys"), "old");
+        chmod(folder.File("gig.gys").fn_str(), 0640);
+        Write(elsewhere.File("gig.gys"), "old");
+        if (!wxFileName::Exists(c.link, wxFILE_EXISTS_SYMLINK | wxFILE_EXISTS_NO_FOLLOW)) {
+            ASSERT_EQ(symlink(c.linkTarget.fn_str(), c.link.fn_str()), 0);
+        }
+
+        const auto failure = ReplaceFileContents(c.link, "new");
+
+        ASSERT_FALSE(failure.has_value()) << *failure;
+        EXPECT_EQ(Bytes(c.file), "new");
+        struct stat status {};
+        ASSERT_EQ(lstat(c.link.fn_str(), &status), 0);
+        EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link stays a link";
+        if (c.file == folder.File("gig.gys")) {
+            EXPECT_EQ(ModeOf(c.file), 0640u);
+        }
+        for (const wxString& entry : folder.Entries())
+            EXPECT_FALSE(entry.StartsWith(".gys-save")) << entry;
+    }
+}
+
+// Runs `save` as a user other than the folder's owner, for whom the folder
+// takes no new file but the file is writable; returns its exit code. Root
+// may write into any folder, so root runs it in a child as nobody.
+int AsUserWithoutTheFolder(TempFolder& folder, const wxString& file, const std::function<int()>& save)
+{
+    if (geteuid() != 0) {
+        chmod(folder.Path().fn_str(), 0500);
+        const int result = save();
+        chmod(folder.Path().fn_str(), 0700);
+        return result;
+    }
+    chmod(folder.Path().fn_str(), 0755);
+    chmod(file.fn_str(), 0666);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(99);
+        _exit(save());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+// A writable file in a folder that refuses a temporary file is written in
+// place without a word; a write that fails there puts the old bytes back.
+TEST(ReplaceFileContentsTest, AWritableFileInAReadOnlyFolderIsOverwrittenInPlace)
+{
+    const std::string oldBytes(64, 'o');
+    const std::string newBytes(4096, 'n');
+    for (const bool diskFull : {false, true}) {
+        SCOPED_TRACE(diskFull ? "the disk fills up" : "the write succeeds");
+        TempFolder folder;
+        const wxString file = folder.File("gig.gys");
+        Write(file, oldBytes);
+
+        const int result = AsUserWithoutTheFolder(folder, file, [&] {
+            if (!diskFull)
+                return ReplaceFileContents(file, newBytes).has_value() ? 1 : 0;
+            const FileSizeLimit full(1000);
+            const auto failure = ReplaceFileContents(file, newBytes);
+            return failure && failure->Contains("File too large") ? 0 : 1;
+        });
+
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Bytes(file), diskFull ? oldBytes : newBytes);
+        EXPECT_EQ(folder.Entries(), wxArrayString(1, "gig.gys"));
     }
 }
 

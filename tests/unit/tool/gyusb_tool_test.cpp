@@ -22,9 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Spit(const fs::path& path, const std::string& bytes)
+const fs::path& Spit(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
+    return path;
 }
 
 std::string PresetBytes(const Preset& preset, std::optional<WindowLayout> layout)
@@ -164,6 +165,7 @@ TEST_F(GyusbTool, BadInputIsOneLineAndWritesNothing)
     Spit(Path("not-a-preset.gys"), "hello, world\n");
     Spit(Path("cut.gys"), PresetBytes(MakeNewPreset(), std::nullopt).substr(0, 200));
     Spit(Path("not-hex.hex"), "hello\n");
+    fs::resize_file(Spit(Path("huge.gys"), "GYPR"), 2147483648u);
     const std::string manyAxes = "{\"name\": \"\", \"axes\": [" + [] {
         std::string list;
         for (int k = 0; k < 256; ++k)
@@ -173,9 +175,10 @@ TEST_F(GyusbTool, BadInputIsOneLineAndWritesNothing)
 
     struct Case { std::vector<std::string> args; std::string input; std::string error; };
     const Case cases[] = {
-        {{"preset", "show", Path("missing.gys")}, "", "cannot open"},
+        {{"preset", "show", Path("missing.gys")}, "", "No such file or directory"},
         {{"preset", "export", Path("not-a-preset.gys")}, "", "not a preset file"},
-        {{"preset", "show", Path("cut.gys")}, "", "not a preset file"},
+        {{"preset", "show", Path("cut.gys")}, "", "the file ends after 200 bytes, inside MIDI record 1 of 10"},
+        {{"preset", "show", Path("huge.gys")}, "", "2147483648 bytes long, longer than any preset file"},
         {{"preset", "import", "-", Path("out.gys")}, "{ not json", "parse error"},
         {{"preset", "import", "-", Path("out.gys")}, edited("\"channel\": 0", "\"channel\": 256"),
          "midis[0].channel: 256 is outside 0 to 255"},
@@ -279,7 +282,7 @@ TEST_F(GyusbTool, ProgramExitsWithStatusOneOnBadInput)
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(Slurp(Path("err.txt")), "gyusb-tool: " + Path("bad.gys") + ": not a preset file, or damaged\n");
+    EXPECT_EQ(Slurp(Path("err.txt")), "gyusb-tool: " + Path("bad.gys") + ": the file ends after 5 bytes, inside its header\n");
 }
 
 TEST_F(GyusbTool, ShowEscapesWhatATerminalWouldActOn)
