@@ -198,6 +198,8 @@ private:
     void vLog(const wxString& text);
 
     void vOnTick(wxTimerEvent& event);
+    void vNoticeConnectionEnd();
+    void vEmptyGauges();
     void vTickConnected();
     void vTickDisconnected();
     void vAskToDownloadPreset();
@@ -322,6 +324,10 @@ private:
     bool m_eraseConfirmed = false;
     // The erase progress dialog is being made or updated, running the event loop.
     bool m_eraseDialogUpdating = false;
+    // The link was open at the last tick.
+    bool m_linkWasConnected = false;
+    // A burn was sent and its 0x48 confirmation has not arrived yet.
+    bool m_burnPending = false;
     // The message about a receiver this user may not open is shown once a run.
     bool m_accessRefusedShown = false;
 

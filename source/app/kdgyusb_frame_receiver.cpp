@@ -113,6 +113,7 @@ void KDGYUSB_frame::vLog(const wxString& text)
 void KDGYUSB_frame::vOnTick(wxTimerEvent&)
 {
     m_debugDialog->vShowTraffic();
+    vNoticeConnectionEnd();
     if (Link().IsConnected())
         vTickConnected();
     else
@@ -148,6 +149,36 @@ void KDGYUSB_frame::vTickConnected()
         std::printf("**Warning: disconnecting due to no response...\n");
         break;
     }
+}
+
+// However the link closed (the receiver went away, the keep-alive gave up, the
+// user disconnected), the window stops showing live values from it and says
+// what did not reach it.
+void KDGYUSB_frame::vNoticeConnectionEnd()
+{
+    const bool connected = Link().IsConnected();
+    const bool ended = m_linkWasConnected && !connected;
+    m_linkWasConnected = connected;
+    if (!ended)
+        return;
+    vEmptyGauges();
+    if (!m_burnPending)
+        return;
+    m_burnPending = false;
+    Dialogs().ShowMessage("The Gyrot USB stick was disconnected before it confirmed the burn: the "
+                          "preset may not be stored in its memory slot.\n"
+                          "Please connect it and burn the preset again.",
+                          "Error", wxOK | wxICON_ERROR, this);
+}
+
+void KDGYUSB_frame::vEmptyGauges()
+{
+    for (wxGYpanel_axis* panel : m_axisPanels)
+        panel->vShowValue(0);
+    for (KDGYProcess_Panel* panel : m_processPanels)
+        panel->vShowValue(0, false, true);
+    for (KDGYMIDI_Panel* panel : m_midiPanels)
+        panel->vShowValue(0, false);
 }
 
 void KDGYUSB_frame::vTickDisconnected()
@@ -304,6 +335,7 @@ void KDGYUSB_frame::vOnStatusReport(const StatusReport& status)
         vUpdateTitle();
         break;
     case StatusReport::Meaning::BurnDone:
+        m_burnPending = false;
         vQueueNotice(kNoticeBurnDone);
         break;
     case StatusReport::Meaning::PresetName:
@@ -400,8 +432,8 @@ void KDGYUSB_frame::vBurnPreset()
     std::printf(" YOU SELECTED SLOT # %d\n", slot);
     vSetAllMonitorStates(0);
     vSendAllModules();
-    Link().SendCommandWithData(UsbCommand::BurnPreset,
-                               BurnPresetData(slot, NarrowText(m_lastPresetFileName)));
+    m_burnPending = Link().SendCommandWithData(UsbCommand::BurnPreset,
+                                               BurnPresetData(slot, NarrowText(m_lastPresetFileName)));
     if (monitoring)
         vSetAllMonitorStates(1);
 }

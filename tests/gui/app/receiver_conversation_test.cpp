@@ -613,11 +613,9 @@ TEST_F(ConversationTest, EraseProgressEndsWhenTheReceiverGoesAwayOrNeverConfirms
     Command(ID_ERASE_PRESET_MEMORY);
     Poll();
     ASSERT_TRUE(gysim::Unplug(kPath));
-    for (int tick = 0; tick < 64; ++tick)
-        Tick();
-    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 1);
+    Poll();
+    EXPECT_FALSE(Link().IsConnected()) << "the failed read closed the link";
     Tick();
-    EXPECT_FALSE(Link().IsConnected());
     EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
     auto warnings = RecordsCaptioned("Warning");
     ASSERT_EQ(warnings.size(), 1u);
@@ -639,6 +637,63 @@ TEST_F(ConversationTest, EraseProgressEndsWhenTheReceiverGoesAwayOrNeverConfirms
     warnings = RecordsCaptioned("Warning");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(warnings[0].text.Contains("did not confirm")) << warnings[0].text;
+}
+
+// The first failed read or write closes the link; the next tick shows it.
+TEST_F(ConversationTest, AnUnpluggedReceiverIsShownDisconnectedWithEmptyGaugesAtTheNextTick)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    const auto& axes = Access::AxisPanelsOf(frame);
+    const auto& midis = Access::MidiPanelsOf(frame);
+    Run(100);
+    Receive(TopMessage::Monitor, {0xB3, 0x02, 0x50, 0x60});
+    ASSERT_NE(axes[0]->GetValue(), 0);
+    ASSERT_EQ(GaugeValue(midis[1], KDGYMIDI_Panel::ID_OUTPUT_GAUGE), 0x60);
+
+    ASSERT_TRUE(gysim::Unplug(kPath));
+    Poll();
+    EXPECT_FALSE(Link().IsConnected());
+    Tick();
+    EXPECT_EQ(Access::InfoControlOf(frame)->FindWindow(KDGYInfo_Control::ID_STATUS_TEXT)->GetLabel(),
+              "Disconnected");
+    EXPECT_EQ(frame.GetMenuBar()->GetLabel(ID_CONNECT), "&Connect");
+    EXPECT_EQ(frame.GetTitle(), "Kordane Gyrot USB -  : gig.gys");
+    for (wxGYpanel_axis* axis : axes)
+        EXPECT_EQ(axis->GetValue(), 0);
+    for (KDGYProcess_Panel* panel : Access::ProcessPanelsOf(frame))
+        EXPECT_EQ(GaugeValue(panel, KDGYProcess_Panel::ID_OUTPUT_GAUGE), 0);
+    for (KDGYMIDI_Panel* panel : midis)
+        EXPECT_EQ(GaugeValue(panel, KDGYMIDI_Panel::ID_OUTPUT_GAUGE), 0);
+    EXPECT_EQ(DebugLog().Find("OK"), wxNOT_FOUND);
+}
+
+TEST_F(ConversationTest, ABurnTheReceiverDidNotConfirmBeforeItWentAwayIsReportedAsFailed)
+{
+    OpenConnected();
+    m_dialogs->AnswerChoice(0);
+    Command(ID_BURN);
+    ASSERT_TRUE(gysim::Unplug(kPath));
+    Poll();
+    Tick();
+    EXPECT_TRUE(RecordsCaptioned("Success").empty());
+    auto errors = RecordsCaptioned("Error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].text.Contains("disconnected before it confirmed the burn")) << errors[0].text;
+
+    ASSERT_TRUE(gysim::Replug(kPath));
+    Tick();
+    Tick();
+    ASSERT_TRUE(Link().IsConnected());
+    m_dialogs->ClearRecords();
+    m_dialogs->AnswerChoice(0);
+    Command(ID_BURN);
+    Run(20);
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_EQ(RecordsCaptioned("Success").size(), 1u);
+    ASSERT_TRUE(gysim::Unplug(kPath));
+    Poll();
+    Tick();
+    EXPECT_TRUE(RecordsCaptioned("Error").empty()) << "a confirmed burn stays confirmed";
 }
 
 TEST_F(ConversationTest, AReceiverThisUserMayNotOpenIsExplainedOncePerRun)
