@@ -202,6 +202,7 @@ private:
     void vEmptyGauges();
     void vTickConnected();
     void vTickDisconnected();
+    void vAskOncePerReceiver();
     void vAskToDownloadPreset();
     void vRefreshReceiverList(bool pickFirst, bool disconnectMain);
     bool bConnectCurrent();
@@ -217,7 +218,8 @@ private:
     void vSendMidiModules(const std::vector<MidiModuleSend>& sends);
     void vOnListEvent(wxCommandEvent& event);
     void vOnListRefreshed();
-    void vOnCurrentChosen(int index);
+    void vOnCurrentChosen(int index, bool byUser);
+    void vProbeSilentReceiver();
     void vResetAll();
     void vToggleDebugDialog();
 
@@ -324,6 +326,14 @@ private:
     bool m_eraseConfirmed = false;
     // The erase progress dialog is being made or updated, running the event loop.
     bool m_eraseDialogUpdating = false;
+    // The user disconnected or chose "No Device": auto-connect waits until the
+    // user connects a receiver again.
+    bool m_userHold = false;
+    // The receiver the keep-alive closed; it is connected again only once the
+    // list manager's probe hears it answer.
+    std::string m_silentKey;
+    // The receiver whose connection question was asked last.
+    std::string m_askedKey;
     // The link was open at the last tick.
     bool m_linkWasConnected = false;
     // A burn was sent and its 0x48 confirmation has not arrived yet.

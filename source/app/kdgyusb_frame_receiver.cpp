@@ -120,7 +120,7 @@ void KDGYUSB_frame::vOnTick(wxTimerEvent&)
         vTickDisconnected();
     vWatchEraseProgress();
     if (PeriodicRefreshDue(m_tickCount))
-        vRefreshReceiverList(m_current.key.empty(), false);
+        vRefreshReceiverList(m_current.key.empty() && !m_userHold, false);
     m_tickTimer.StartOnce(kTickMilliseconds);
 }
 
@@ -133,7 +133,7 @@ void KDGYUSB_frame::vTickConnected()
     if (m_justConnected) {
         m_justConnected = 0;
         vSetAllMonitorStates(m_monitor);
-        vAskToDownloadPreset();
+        vAskOncePerReceiver();
         m_noResponseCount = 0;
         return;
     }
@@ -147,6 +147,8 @@ void KDGYUSB_frame::vTickConnected()
     case KeepAliveStep::Disconnect:
         Link().Disconnect();
         std::printf("**Warning: disconnecting due to no response...\n");
+        m_silentKey = m_current.key;
+        vRefreshReceiverList(false, false);
         break;
     }
 }
@@ -181,14 +183,19 @@ void KDGYUSB_frame::vEmptyGauges()
         panel->vShowValue(0, false);
 }
 
+// Auto-connect leaves alone what the user chose (Disconnect, "No Device"), a
+// receiver that stopped answering until a probe hears it again, and the
+// list while a refresh is deciding which receiver is current.
 void KDGYUSB_frame::vTickDisconnected()
 {
     vSetConnectedState(false);
-    if (m_autoConnect <= 0)
+    if (m_autoConnect <= 0 || m_userHold || (m_usbList && m_usbList->IsRefreshing()))
         return;
     if (m_usbList)
         m_usbList->GetCurrent(m_current);
     m_current.current = 0;
+    if (!m_silentKey.empty() && m_current.key == m_silentKey)
+        return;
     if (!bConnectCurrent())
         return;
     m_justConnected = 1;
@@ -196,6 +203,19 @@ void KDGYUSB_frame::vTickDisconnected()
         m_usbList->GetCurrent(m_current);
     m_current.current = 1;
     vCheckFirmware();
+}
+
+// A receiver that comes back by itself (replugged, answering again) is not
+// asked about again; a question that is open while the same receiver is
+// connected anew counts for that connection too.
+void KDGYUSB_frame::vAskOncePerReceiver()
+{
+    if (m_current.key == m_askedKey)
+        return;
+    m_askedKey = m_current.key;
+    vAskToDownloadPreset();
+    if (m_current.key == m_askedKey)
+        m_justConnected = 0;
 }
 
 void KDGYUSB_frame::vAskToDownloadPreset()
@@ -245,7 +265,7 @@ void KDGYUSB_frame::vOnListEvent(wxCommandEvent& event)
     if (event.GetEventType() == wxEVT_USB_LIST_REFRESHED)
         vOnListRefreshed();
     else
-        vOnCurrentChosen(event.GetId());
+        vOnCurrentChosen(event.GetId(), m_infoControl && event.GetEventObject() == m_infoControl);
 }
 
 void KDGYUSB_frame::vOnListRefreshed()
@@ -258,13 +278,45 @@ void KDGYUSB_frame::vOnListRefreshed()
     if (m_usbList)
         for (const ReceiverOpenFailure& failure : m_usbList->OpenFailures())
             vReportAccessRefused(failure.path, failure.error);
+    vProbeSilentReceiver();
 }
 
-void KDGYUSB_frame::vOnCurrentChosen(int index)
+// A receiver the keep-alive closed is probed again and again until it answers
+// or is gone from the bus; once it answers it becomes current, and the next
+// tick connects it.
+void KDGYUSB_frame::vProbeSilentReceiver()
+{
+    if (m_silentKey.empty() || !m_usbList)
+        return;
+    const std::vector<ReceiverEntry>& entries = m_usbList->Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].key != m_silentKey)
+            continue;
+        m_silentKey.clear();
+        if (m_usbList->GetCurrentIndex() < 0)
+            m_usbList->SetCurrentIndex(static_cast<int>(i));
+        return;
+    }
+    if (!m_usbList->WasListed(m_silentKey)) {
+        m_silentKey.clear();
+        return;
+    }
+    vRefreshReceiverList(false, false);
+}
+
+// A choice the user made in the receiver box holds: "No Device" keeps the
+// window without a receiver until the user connects one, and a chosen
+// receiver is asked its question even when it was asked before.
+void KDGYUSB_frame::vOnCurrentChosen(int index, bool byUser)
 {
     std::printf("** got usb device changed to %d\n", index);
     if (m_usbList)
         m_usbList->GetCurrent(m_current);
+    if (byUser) {
+        m_userHold = index < 0;
+        m_askedKey.clear();
+    }
+    m_silentKey.clear();
     if (Link().IsConnected())
         Link().Disconnect();
     bConnectCurrent();
@@ -279,6 +331,7 @@ void KDGYUSB_frame::vOnCurrentChosen(int index)
 // receiver is probed again and the first one that answers becomes current.
 void KDGYUSB_frame::vResetAll()
 {
+    m_userHold = false;
     vRefreshReceiverList(true, true);
 }
 
@@ -403,14 +456,20 @@ void KDGYUSB_frame::vOnNotice(wxCommandEvent& event)
 }
 
 // The labels and enabled items follow at the next tick.
+// The user's Disconnect holds against auto-connect until the user connects.
 void KDGYUSB_frame::vToggleConnection()
 {
     if (Link().IsConnected()) {
         Link().Disconnect();
+        m_userHold = true;
         return;
     }
-    if (bConnectCurrent())
-        m_justConnected = 1;
+    m_userHold = false;
+    m_silentKey.clear();
+    if (!bConnectCurrent())
+        return;
+    m_justConnected = 1;
+    m_askedKey.clear();
 }
 
 // The receiver stores what it runs, so every module goes first, then the burn

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 
 class KDGYUSBFrameTestAccess {
@@ -297,7 +298,7 @@ TEST_F(ConversationTest, TitleNamesTheConnectedReceiverOrUnnamedOrNone)
     EXPECT_EQ(frame.GetTitle(), "Kordane Gyrot USB -  : gig.gys");
 }
 
-TEST_F(ConversationTest, ASilentReceiverIsPingedFifteenTimesThenDisconnectedAndComesBack)
+TEST_F(ConversationTest, ASilentReceiverIsPingedFifteenTimesThenDisconnectedAndComesBackOnceItAnswers)
 {
     KDGYUSB_frame& frame = OpenConnected();
     ASSERT_TRUE(gysim::SetFaults(kPath, gysim::kSilent));
@@ -313,13 +314,29 @@ TEST_F(ConversationTest, ASilentReceiverIsPingedFifteenTimesThenDisconnectedAndC
     EXPECT_EQ(Occurrences(printed, "*Sending Ping message"), 15u);
     EXPECT_EQ(Occurrences(printed, "**Warning: disconnecting due to no response..."), 1u);
 
+    // One refresh probes it in about ten list ticks; the next one starts at its end.
+    const auto probeFor = [&](int listTicks) {
+        for (int tick = 0; tick < listTicks; ++tick) {
+            DeliverTimer(List(), wxkdGYUSBList::ID_REFRESH_TIMER);
+            for (wxWindow* child : List()->GetChildren())
+                if (wxDynamicCast(child, wxkdUSBConnection))
+                    DeliverTimer(child, wxkdUSBConnection::ID_USB_TIMER);
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        probeFor(20);
+        Tick();
+        EXPECT_FALSE(Link().IsConnected()) << "a receiver that does not answer the probe is not reopened";
+    }
+    EXPECT_TRUE(List()->IsRefreshing()) << "the probe goes on while it stays silent";
+
     ASSERT_TRUE(gysim::SetFaults(kPath, gysim::kNoFault));
+    probeFor(20);
     Tick();
-    EXPECT_TRUE(Link().IsConnected()) << "auto-connect takes the receiver back at the next tick";
-    m_dialogs->ClearRecords();
+    EXPECT_TRUE(Link().IsConnected()) << "taken back once it answered the probe";
     Tick();
-    ASSERT_EQ(m_dialogs->Records().size(), 1u);
-    EXPECT_EQ(m_dialogs->Records()[0].caption, "Download preset?");
+    Tick();
+    EXPECT_TRUE(RecordsCaptioned("Download preset?").empty()) << "the same receiver is not asked again";
     EXPECT_EQ(frame.GetMenuBar()->GetLabel(ID_CONNECT), "&Disconnect");
 }
 
@@ -947,5 +964,103 @@ TEST_F(ConversationTest, MuteSendsEveryModuleDisabledAndEndsASoloFirst)
     EXPECT_EQ(preset.IsModified(), 0);
 }
 
-} // namespace
+// What the user chose holds against auto-connect, the periodic refresh and
+// the refreshes of Scan, until the user connects again.
+TEST_F(ConversationTest, TheUsersDisconnectAndNoDeviceHoldAndScanDoesNotReconnectMidway)
+{
+    const auto choose = [&](int row) {
+        auto* rows = wxDynamicCast(Access::InfoControlOf(*m_frame)->FindWindow(KDGYInfo_Control::ID_LIST), wxChoice);
+        rows->SetSelection(row);
+        wxCommandEvent choice(wxEVT_CHOICE, KDGYInfo_Control::ID_LIST);
+        choice.SetInt(row);
+        rows->ProcessWindowEvent(choice);
+    };
+    const auto ridePeriodicRefresh = [&] {
+        for (int tick = 0; tick < 100; ++tick)
+            Tick();
+        FinishRefresh();
+        Tick();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> release;
+    } choices[] = {
+        {"USB > Disconnect", [&] { Command(ID_CONNECT); }},
+        {"No Device", [&] { choose(0); }},
+    };
+    OpenConnected();
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.name);
+        c.release();
+        EXPECT_FALSE(Link().IsConnected());
+        ridePeriodicRefresh();
+        EXPECT_FALSE(Link().IsConnected()) << "auto-connect and the refresh respect the choice";
+        Command(ID_CONNECT);
+        if (!Link().IsConnected())
+            choose(1);
+        EXPECT_TRUE(Link().IsConnected());
+        m_dialogs->ClearRecords();
+        Tick();
+        Tick();
+        EXPECT_EQ(RecordsCaptioned("Download preset?").size(), 1u) << "the user's own connect is asked once";
+    }
 
+    wxCommandEvent scan(wxEVT_BUTTON, KDGYInfo_Control::ID_SCAN_BUTTON);
+    Access::InfoControlOf(*m_frame)->FindWindow(KDGYInfo_Control::ID_SCAN_BUTTON)->ProcessWindowEvent(scan);
+    EXPECT_FALSE(Link().IsConnected());
+    while (List()->IsRefreshing()) {
+        Tick();
+        EXPECT_FALSE(Link().IsConnected()) << "not in the middle of the scan";
+        DeliverTimer(List(), wxkdGYUSBList::ID_REFRESH_TIMER);
+        Poll();
+        for (wxWindow* child : List()->GetChildren())
+            if (wxDynamicCast(child, wxkdUSBConnection))
+                DeliverTimer(child, wxkdUSBConnection::ID_USB_TIMER);
+    }
+}
+
+TEST_F(ConversationTest, ChoosingAnotherReceiverLeavesTheFirstAsksOnceAndHoldsAgainstThePeriodicRefresh)
+{
+    Plug(kPath, "Stage Left");
+    Plug("sim:2", "Stage Right");
+    KDGYUSB_frame& frame = Open();
+    FinishRefresh();
+    EXPECT_EQ(Link().GetPath(), kPath);
+    Tick();
+    m_dialogs->ClearRecords();
+    auto* rows = wxDynamicCast(Access::InfoControlOf(frame)->FindWindow(KDGYInfo_Control::ID_LIST), wxChoice);
+    rows->SetSelection(2);
+    wxCommandEvent choice(wxEVT_CHOICE, KDGYInfo_Control::ID_LIST);
+    choice.SetInt(2);
+    rows->ProcessWindowEvent(choice);
+    EXPECT_TRUE(Link().IsConnected());
+    EXPECT_EQ(Link().GetPath(), "sim:2") << "the first receiver was closed before the second was opened";
+
+    Tick();
+    Tick();
+    const auto questions = RecordsCaptioned("Download preset?");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].text.Contains("Stage Right"));
+
+    for (int tick = 0; tick < 100; ++tick)
+        Tick();
+    FinishRefresh();
+    Tick();
+    EXPECT_EQ(Link().GetPath(), "sim:2") << "the periodic refresh keeps the chosen receiver";
+    EXPECT_EQ(Access::CurrentOf(frame).key, "sim:2");
+    EXPECT_EQ(RecordsCaptioned("Download preset?").size(), 1u);
+}
+
+TEST_F(ConversationTest, ResetAllDoesNotAskAgainAboutTheSameReceiver)
+{
+    OpenConnected();
+    Command(ID_RESET_ALL);
+    EXPECT_FALSE(Link().IsConnected());
+    FinishRefresh();
+    Tick();
+    Tick();
+    EXPECT_TRUE(Link().IsConnected());
+    EXPECT_TRUE(RecordsCaptioned("Download preset?").empty());
+}
+
+} // namespace
