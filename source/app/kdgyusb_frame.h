@@ -216,8 +216,11 @@ private:
     void vLog(const wxString& text);
 
     void vOnTick(wxTimerEvent& event);
+    void vNoticeConnectionEnd();
+    void vEmptyGauges();
     void vTickConnected();
     void vTickDisconnected();
+    void vAskOncePerReceiver();
     void vAskToDownloadPreset();
     void vRefreshReceiverList(bool pickFirst, bool disconnectMain);
     bool bConnectCurrent();
@@ -240,7 +243,8 @@ private:
     void vSendMidiModules(const std::vector<MidiModuleSend>& sends);
     void vOnListEvent(wxCommandEvent& event);
     void vOnListRefreshed();
-    void vOnCurrentChosen(int index);
+    void vOnCurrentChosen(int index, bool byUser);
+    void vProbeSilentReceiver();
     void vResetAll();
     void vToggleDebugDialog();
 
@@ -362,6 +366,18 @@ private:
     std::shared_ptr<PresetReadback> m_readback;
     std::unique_ptr<ProgressDisplay> m_readbackProgress;
     std::int64_t m_readbackClockMs = 0;
+    // The user disconnected or chose "No Device": auto-connect waits until the
+    // user connects a receiver again.
+    bool m_userHold = false;
+    // The receiver the keep-alive closed; it is connected again only once the
+    // list manager's probe hears it answer.
+    std::string m_silentKey;
+    // The receiver whose connection question was asked last.
+    std::string m_askedKey;
+    // The link was open at the last tick.
+    bool m_linkWasConnected = false;
+    // A burn was sent and its 0x48 confirmation has not arrived yet.
+    bool m_burnPending = false;
     // The message about a receiver this user may not open is shown once a run.
     bool m_accessRefusedShown = false;
     ReceiverNotices m_notices;

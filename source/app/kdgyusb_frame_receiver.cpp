@@ -114,6 +114,7 @@ void KDGYUSB_frame::vLog(const wxString& text)
 void KDGYUSB_frame::vOnTick(wxTimerEvent&)
 {
     m_debugDialog->vShowTraffic();
+    vNoticeConnectionEnd();
     vRetryUnsentModules();
     if (Link().IsConnected())
         vTickConnected();
@@ -122,7 +123,7 @@ void KDGYUSB_frame::vOnTick(wxTimerEvent&)
     vWatchEraseProgress();
     vWatchReadback();
     if (PeriodicRefreshDue(m_tickCount))
-        vRefreshReceiverList(m_current.key.empty(), false);
+        vRefreshReceiverList(m_current.key.empty() && !m_userHold, false);
     m_tickTimer.StartOnce(kTickMilliseconds);
 }
 
@@ -135,7 +136,7 @@ void KDGYUSB_frame::vTickConnected()
     if (m_justConnected) {
         m_justConnected = 0;
         vSetAllMonitorStates(m_monitor);
-        vAskToDownloadPreset();
+        vAskOncePerReceiver();
         m_noResponseCount = 0;
         return;
     }
@@ -149,18 +150,55 @@ void KDGYUSB_frame::vTickConnected()
     case KeepAliveStep::Disconnect:
         Link().Disconnect();
         std::printf("**Warning: disconnecting due to no response...\n");
+        m_silentKey = m_current.key;
+        vRefreshReceiverList(false, false);
         break;
     }
 }
 
+// However the link closed (the receiver went away, the keep-alive gave up, the
+// user disconnected), the window stops showing live values from it and says
+// what did not reach it.
+void KDGYUSB_frame::vNoticeConnectionEnd()
+{
+    const bool connected = Link().IsConnected();
+    const bool ended = m_linkWasConnected && !connected;
+    m_linkWasConnected = connected;
+    if (!ended)
+        return;
+    vEmptyGauges();
+    if (!m_burnPending)
+        return;
+    m_burnPending = false;
+    Dialogs().ShowMessage("The Gyrot USB stick was disconnected before it confirmed the burn: the "
+                          "preset may not be stored in its memory slot.\n"
+                          "Please connect it and burn the preset again.",
+                          "Error", wxOK | wxICON_ERROR, this);
+}
+
+void KDGYUSB_frame::vEmptyGauges()
+{
+    for (wxGYpanel_axis* panel : m_axisPanels)
+        panel->vShowValue(0);
+    for (KDGYProcess_Panel* panel : m_processPanels)
+        panel->vShowValue(0, false, true);
+    for (KDGYMIDI_Panel* panel : m_midiPanels)
+        panel->vShowValue(0, false);
+}
+
+// Auto-connect leaves alone what the user chose (Disconnect, "No Device"), a
+// receiver that stopped answering until a probe hears it again, and the
+// list while a refresh is deciding which receiver is current.
 void KDGYUSB_frame::vTickDisconnected()
 {
     vSetConnectedState(false);
-    if (m_autoConnect <= 0)
+    if (m_autoConnect <= 0 || m_userHold || (m_usbList && m_usbList->IsRefreshing()))
         return;
     if (m_usbList)
         m_usbList->GetCurrent(m_current);
     m_current.current = 0;
+    if (!m_silentKey.empty() && m_current.key == m_silentKey)
+        return;
     if (!bConnectCurrent())
         return;
     m_justConnected = 1;
@@ -168,6 +206,19 @@ void KDGYUSB_frame::vTickDisconnected()
         m_usbList->GetCurrent(m_current);
     m_current.current = 1;
     vCheckFirmware();
+}
+
+// A receiver that comes back by itself (replugged, answering again) is not
+// asked about again; a question that is open while the same receiver is
+// connected anew counts for that connection too.
+void KDGYUSB_frame::vAskOncePerReceiver()
+{
+    if (m_current.key == m_askedKey)
+        return;
+    m_askedKey = m_current.key;
+    vAskToDownloadPreset();
+    if (m_current.key == m_askedKey)
+        m_justConnected = 0;
 }
 
 // The question names the file a Yes loads; with no file to offer there is
@@ -222,7 +273,7 @@ void KDGYUSB_frame::vOnListEvent(wxCommandEvent& event)
     if (event.GetEventType() == wxEVT_USB_LIST_REFRESHED)
         vOnListRefreshed();
     else
-        vOnCurrentChosen(event.GetId());
+        vOnCurrentChosen(event.GetId(), m_infoControl && event.GetEventObject() == m_infoControl);
 }
 
 void KDGYUSB_frame::vOnListRefreshed()
@@ -235,13 +286,45 @@ void KDGYUSB_frame::vOnListRefreshed()
     if (m_usbList)
         for (const ReceiverOpenFailure& failure : m_usbList->OpenFailures())
             vReportAccessRefused(failure.path, failure.error);
+    vProbeSilentReceiver();
 }
 
-void KDGYUSB_frame::vOnCurrentChosen(int index)
+// A receiver the keep-alive closed is probed again and again until it answers
+// or is gone from the bus; once it answers it becomes current, and the next
+// tick connects it.
+void KDGYUSB_frame::vProbeSilentReceiver()
+{
+    if (m_silentKey.empty() || !m_usbList)
+        return;
+    const std::vector<ReceiverEntry>& entries = m_usbList->Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].key != m_silentKey)
+            continue;
+        m_silentKey.clear();
+        if (m_usbList->GetCurrentIndex() < 0)
+            m_usbList->SetCurrentIndex(static_cast<int>(i));
+        return;
+    }
+    if (!m_usbList->WasListed(m_silentKey)) {
+        m_silentKey.clear();
+        return;
+    }
+    vRefreshReceiverList(false, false);
+}
+
+// A choice the user made in the receiver box holds: "No Device" keeps the
+// window without a receiver until the user connects one, and a chosen
+// receiver is asked its question even when it was asked before.
+void KDGYUSB_frame::vOnCurrentChosen(int index, bool byUser)
 {
     std::printf("** got usb device changed to %d\n", index);
     if (m_usbList)
         m_usbList->GetCurrent(m_current);
+    if (byUser) {
+        m_userHold = index < 0;
+        m_askedKey.clear();
+    }
+    m_silentKey.clear();
     if (Link().IsConnected())
         Link().Disconnect();
     bConnectCurrent();
@@ -256,6 +339,7 @@ void KDGYUSB_frame::vOnCurrentChosen(int index)
 // receiver is probed again and the first one that answers becomes current.
 void KDGYUSB_frame::vResetAll()
 {
+    m_userHold = false;
     vRefreshReceiverList(true, true);
 }
 
@@ -320,6 +404,7 @@ void KDGYUSB_frame::vOnStatusReport(const StatusReport& status)
         vUpdateTitle();
         break;
     case StatusReport::Meaning::BurnDone:
+        m_burnPending = false;
         vQueueNotice(kNoticeBurnDone);
         break;
     case StatusReport::Meaning::PresetName:
@@ -409,14 +494,20 @@ void KDGYUSB_frame::vShowNotice(int code)
 }
 
 // The labels and enabled items follow at the next tick.
+// The user's Disconnect holds against auto-connect until the user connects.
 void KDGYUSB_frame::vToggleConnection()
 {
     if (Link().IsConnected()) {
         Link().Disconnect();
+        m_userHold = true;
         return;
     }
-    if (bConnectCurrent())
-        m_justConnected = 1;
+    m_userHold = false;
+    m_silentKey.clear();
+    if (!bConnectCurrent())
+        return;
+    m_justConnected = 1;
+    m_askedKey.clear();
 }
 
 // The receiver stores what it runs, so every module goes first, then the burn
@@ -438,8 +529,8 @@ void KDGYUSB_frame::vBurnPreset()
     std::printf(" YOU SELECTED SLOT # %d\n", slot);
     vSetAllMonitorStates(0);
     vSendAllModules();
-    Link().SendCommandWithData(UsbCommand::BurnPreset,
-                               BurnPresetData(slot, NarrowText(m_lastPresetFileName)));
+    m_burnPending = Link().SendCommandWithData(UsbCommand::BurnPreset,
+                                               BurnPresetData(slot, NarrowText(m_lastPresetFileName)));
     if (monitoring)
         vSetAllMonitorStates(1);
 }

@@ -89,6 +89,7 @@ bool HidDevice::OpenPath(const std::string& path)
     if (!handle)
         return false;
     m_handle = handle;
+    m_gone = false;
     m_info.Reset();
     m_info.manufacturer = ReadDeviceString(handle, hid_get_manufacturer_string);
     m_info.product = ReadDeviceString(handle, hid_get_product_string);
@@ -106,6 +107,7 @@ void HidDevice::ClearQueues()
 bool HidDevice::Close()
 {
     m_delayedClose = false;
+    m_gone = false;
     if (!IsOpen())
         return false;
     hid_device* handle = m_handle;
@@ -145,11 +147,16 @@ bool HidDevice::Poll()
     bool allWritten = true;
     while (!m_outQueue.IsEmpty()) {
         m_outQueue.Pop(m_ioBuffer.data(), length);
-        if (WriteOne() != m_outQueue.SlotLength())
+        const int written = WriteOne();
+        if (written != m_outQueue.SlotLength())
             allWritten = false;
+        if (written < 0)
+            m_gone = true;
     }
     while (!m_inQueue.IsFull()) {
         const int read = ReadOne();
+        if (read < 0)
+            m_gone = true;
         if (read <= 0)
             break;
         m_inQueue.Push(m_ioBuffer.data(), read);

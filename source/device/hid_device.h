@@ -80,7 +80,12 @@ public:
     // Writes every queued report, then reads until hidapi has nothing more or the
     // in-queue is full, then carries out a delayed close. False when any write
     // failed; a failed write drops its report and the device stays open.
+    // A failed write or read marks the device gone (IsGone): hidapi fails them
+    // only for a device that was unplugged or whose node went away.
     bool Poll();
+    // A write or read of the open device failed since it was opened; the owner
+    // closes it. False again after Close or OpenPath.
+    bool IsGone() const { return m_gone; }
 
     void SetCapture(bool on) { m_capture = on; }
     bool IsCapturing() const { return m_capture; }
@@ -109,5 +114,6 @@ private:
     ReportQueue m_outQueue;
     ReportQueue m_inQueue;
     bool m_delayedClose = false;
+    bool m_gone = false;
     int m_lastOpenError = 0;
 };

@@ -128,6 +128,7 @@ bool UsbLink::Connect(const std::string& path)
     if (IsConnected())
         return false;
     m_busy = true;
+    m_lost = false;
     bool opened = false;
     if (!path.empty()) {
         m_path = path;
@@ -255,11 +256,25 @@ ReportQueue& UsbLink::QueueOf(TopMessage messageClass)
 bool UsbLink::Process()
 {
     const bool written = m_device.Poll();
+    if (m_device.IsGone()) {
+        CloseLostReceiver();
+        return false;
+    }
     if (!IsConnected())
         return written;
     while (m_device.PopInput(m_receiveBuffer.data(), kReportLength) > 0)
         QueueOf(ClassOfReport(m_receiveBuffer[0])).Push(m_receiveBuffer.data(), kReportLength);
     return written;
+}
+
+// Whatever the receiver sent before it went away belongs to a connection that
+// no longer exists.
+void UsbLink::CloseLostReceiver()
+{
+    m_device.Close();
+    ClearQueues();
+    m_lost = true;
+    m_statusText = "ERROR: the receiver is gone";
 }
 
 bool UsbLink::PopMessage(TopMessage messageClass, ReportBytes& report)

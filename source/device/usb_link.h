@@ -98,8 +98,12 @@ public:
 
     // Writes what is queued, reads what arrived and sorts it into the class
     // queues. A full class queue refuses further reports of its class (they are
-    // counted in DroppedReports). False when a write failed.
+    // counted in DroppedReports). False when a write failed. A receiver whose
+    // write or read failed is gone: it is closed here at once (WasLost).
     bool Process();
+    // The last connection ended because the receiver went away; false again
+    // after the next Connect.
+    bool WasLost() const { return m_lost; }
     // Takes the oldest report of a class into `report` (resized to 39 bytes).
     // False when nothing waits or no receiver is open.
     bool PopMessage(TopMessage messageClass, ReportBytes& report);
@@ -133,6 +137,7 @@ public:
 private:
     unsigned char* StartReport(unsigned char code);
     bool QueueBuiltReport();
+    void CloseLostReceiver();
     ReportQueue& QueueOf(TopMessage messageClass);
     void QueueDownloadHeader();
     void QueueDownloadBlock();
@@ -147,6 +152,7 @@ private:
     std::array<unsigned char, kReportLength> m_report{};
     std::string m_statusText;
     bool m_busy = false;
+    bool m_lost = false;
     std::vector<unsigned char> m_downloadBytes;
     int m_blockCount = 0;
     int m_blockIndex = -1;

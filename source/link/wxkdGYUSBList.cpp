@@ -276,3 +276,9 @@ void wxkdGYUSBList::vOnProbeReport(wxkdUSBEvent& event)
         return;
     }
 }
+
+bool wxkdGYUSBList::WasListed(const std::string& path) const
+{
+    return std::any_of(m_found.begin(), m_found.end(),
+                       [&path](const HidDeviceInfo& info) { return info.path == path; });
+}

@@ -60,6 +60,8 @@ public:
     const std::vector<ReceiverEntry>& Entries() const { return m_entries; }
     // The receivers the last finished refresh could not open, in probe order.
     const std::vector<ReceiverOpenFailure>& OpenFailures() const { return m_openFailures; }
+    // The last enumeration found a receiver at `path`, answering or not.
+    bool WasListed(const std::string& path) const;
     int GetCurrentIndex() const { return m_index; }
     // Stores `index` when it names an entry or is -1; anything else gives -1.
     void SetCurrentIndex(int index);

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fstream>
@@ -343,7 +344,7 @@ TEST_F(ConversationTest, TitleNamesTheConnectedReceiverOrUnnamedOrNone)
     EXPECT_EQ(frame.GetTitle(), "Kordane Gyrot USB -  : gig.gys");
 }
 
-TEST_F(ConversationTest, ASilentReceiverIsPingedFifteenTimesThenDisconnectedAndComesBack)
+TEST_F(ConversationTest, ASilentReceiverIsPingedFifteenTimesThenDisconnectedAndComesBackOnceItAnswers)
 {
     KDGYUSB_frame& frame = OpenConnected();
     ASSERT_TRUE(gysim::SetFaults(kPath, gysim::kSilent));
@@ -359,13 +360,29 @@ TEST_F(ConversationTest, ASilentReceiverIsPingedFifteenTimesThenDisconnectedAndC
     EXPECT_EQ(Occurrences(printed, "*Sending Ping message"), 15u);
     EXPECT_EQ(Occurrences(printed, "**Warning: disconnecting due to no response..."), 1u);
 
+    // One refresh probes it in about ten list ticks; the next one starts at its end.
+    const auto probeFor = [&](int listTicks) {
+        for (int tick = 0; tick < listTicks; ++tick) {
+            DeliverTimer(List(), wxkdGYUSBList::ID_REFRESH_TIMER);
+            for (wxWindow* child : List()->GetChildren())
+                if (wxDynamicCast(child, wxkdUSBConnection))
+                    DeliverTimer(child, wxkdUSBConnection::ID_USB_TIMER);
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        probeFor(20);
+        Tick();
+        EXPECT_FALSE(Link().IsConnected()) << "a receiver that does not answer the probe is not reopened";
+    }
+    EXPECT_TRUE(List()->IsRefreshing()) << "the probe goes on while it stays silent";
+
     ASSERT_TRUE(gysim::SetFaults(kPath, gysim::kNoFault));
+    probeFor(20);
     Tick();
-    EXPECT_TRUE(Link().IsConnected()) << "auto-connect takes the receiver back at the next tick";
-    m_dialogs->ClearRecords();
+    EXPECT_TRUE(Link().IsConnected()) << "taken back once it answered the probe";
     Tick();
-    ASSERT_EQ(m_dialogs->Records().size(), 1u);
-    EXPECT_EQ(m_dialogs->Records()[0].caption, "Download preset?");
+    Tick();
+    EXPECT_TRUE(RecordsCaptioned("Download preset?").empty()) << "the same receiver is not asked again";
     EXPECT_EQ(frame.GetMenuBar()->GetLabel(ID_CONNECT), "&Disconnect");
 }
 
@@ -659,11 +676,9 @@ TEST_F(ConversationTest, EraseProgressEndsWhenTheReceiverGoesAwayOrNeverConfirms
     Command(ID_ERASE_PRESET_MEMORY);
     Poll();
     ASSERT_TRUE(gysim::Unplug(kPath));
-    for (int tick = 0; tick < 64; ++tick)
-        Tick();
-    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 1);
+    Poll();
+    EXPECT_FALSE(Link().IsConnected()) << "the failed read closed the link";
     Tick();
-    EXPECT_FALSE(Link().IsConnected());
     EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
     auto warnings = RecordsCaptioned("Warning");
     ASSERT_EQ(warnings.size(), 1u);
@@ -685,6 +700,63 @@ TEST_F(ConversationTest, EraseProgressEndsWhenTheReceiverGoesAwayOrNeverConfirms
     warnings = RecordsCaptioned("Warning");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(warnings[0].text.Contains("did not confirm")) << warnings[0].text;
+}
+
+// The first failed read or write closes the link; the next tick shows it.
+TEST_F(ConversationTest, AnUnpluggedReceiverIsShownDisconnectedWithEmptyGaugesAtTheNextTick)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    const auto& axes = Access::AxisPanelsOf(frame);
+    const auto& midis = Access::MidiPanelsOf(frame);
+    Run(100);
+    Receive(TopMessage::Monitor, {0xB3, 0x02, 0x50, 0x60});
+    ASSERT_NE(axes[0]->GetValue(), 0);
+    ASSERT_EQ(GaugeValue(midis[1], KDGYMIDI_Panel::ID_OUTPUT_GAUGE), 0x60);
+
+    ASSERT_TRUE(gysim::Unplug(kPath));
+    Poll();
+    EXPECT_FALSE(Link().IsConnected());
+    Tick();
+    EXPECT_EQ(Access::InfoControlOf(frame)->FindWindow(KDGYInfo_Control::ID_STATUS_TEXT)->GetLabel(),
+              "Disconnected");
+    EXPECT_EQ(frame.GetMenuBar()->GetLabel(ID_CONNECT), "&Connect");
+    EXPECT_EQ(frame.GetTitle(), "Kordane Gyrot USB -  : gig.gys");
+    for (wxGYpanel_axis* axis : axes)
+        EXPECT_EQ(axis->GetValue(), 0);
+    for (KDGYProcess_Panel* panel : Access::ProcessPanelsOf(frame))
+        EXPECT_EQ(GaugeValue(panel, KDGYProcess_Panel::ID_OUTPUT_GAUGE), 0);
+    for (KDGYMIDI_Panel* panel : midis)
+        EXPECT_EQ(GaugeValue(panel, KDGYMIDI_Panel::ID_OUTPUT_GAUGE), 0);
+    EXPECT_EQ(DebugLog().Find("OK"), wxNOT_FOUND);
+}
+
+TEST_F(ConversationTest, ABurnTheReceiverDidNotConfirmBeforeItWentAwayIsReportedAsFailed)
+{
+    OpenConnected();
+    m_dialogs->AnswerChoice(0);
+    Command(ID_BURN);
+    ASSERT_TRUE(gysim::Unplug(kPath));
+    Poll();
+    Tick();
+    EXPECT_TRUE(RecordsCaptioned("Success").empty());
+    auto errors = RecordsCaptioned("Error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].text.Contains("disconnected before it confirmed the burn")) << errors[0].text;
+
+    ASSERT_TRUE(gysim::Replug(kPath));
+    Tick();
+    Tick();
+    ASSERT_TRUE(Link().IsConnected());
+    m_dialogs->ClearRecords();
+    m_dialogs->AnswerChoice(0);
+    Command(ID_BURN);
+    Run(20);
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_EQ(RecordsCaptioned("Success").size(), 1u);
+    ASSERT_TRUE(gysim::Unplug(kPath));
+    Poll();
+    Tick();
+    EXPECT_TRUE(RecordsCaptioned("Error").empty()) << "a confirmed burn stays confirmed";
 }
 
 TEST_F(ConversationTest, AReceiverThisUserMayNotOpenIsExplainedOncePerRun)
@@ -1396,6 +1468,105 @@ TEST_F(ReadbackTest, TheRealProgressDialogsCancelEndsTheRead)
     EXPECT_EQ(ShownProgressDialog(), nullptr);
     EXPECT_LT(watch.Time(), 3000) << "closed by the tick after Cancel, before the read would have given up";
     EXPECT_EQ(SentWithCode(0xC3).size(), 16u) << "no second round of requests after Cancel";
+}
+
+// What the user chose holds against auto-connect, the periodic refresh and
+// the refreshes of Scan, until the user connects again.
+TEST_F(ConversationTest, TheUsersDisconnectAndNoDeviceHoldAndScanDoesNotReconnectMidway)
+{
+    const auto choose = [&](int row) {
+        auto* rows = wxDynamicCast(Access::InfoControlOf(*m_frame)->FindWindow(KDGYInfo_Control::ID_LIST), wxChoice);
+        rows->SetSelection(row);
+        wxCommandEvent choice(wxEVT_CHOICE, KDGYInfo_Control::ID_LIST);
+        choice.SetInt(row);
+        rows->ProcessWindowEvent(choice);
+    };
+    const auto ridePeriodicRefresh = [&] {
+        for (int tick = 0; tick < 100; ++tick)
+            Tick();
+        FinishRefresh();
+        Tick();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> release;
+    } choices[] = {
+        {"USB > Disconnect", [&] { Command(ID_CONNECT); }},
+        {"No Device", [&] { choose(0); }},
+    };
+    OpenConnected();
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.name);
+        c.release();
+        EXPECT_FALSE(Link().IsConnected());
+        ridePeriodicRefresh();
+        EXPECT_FALSE(Link().IsConnected()) << "auto-connect and the refresh respect the choice";
+        Command(ID_CONNECT);
+        if (!Link().IsConnected())
+            choose(1);
+        EXPECT_TRUE(Link().IsConnected());
+        m_dialogs->ClearRecords();
+        Tick();
+        Tick();
+        EXPECT_EQ(RecordsCaptioned("Download preset?").size(), 1u) << "the user's own connect is asked once";
+    }
+
+    wxCommandEvent scan(wxEVT_BUTTON, KDGYInfo_Control::ID_SCAN_BUTTON);
+    Access::InfoControlOf(*m_frame)->FindWindow(KDGYInfo_Control::ID_SCAN_BUTTON)->ProcessWindowEvent(scan);
+    EXPECT_FALSE(Link().IsConnected());
+    while (List()->IsRefreshing()) {
+        Tick();
+        EXPECT_FALSE(Link().IsConnected()) << "not in the middle of the scan";
+        DeliverTimer(List(), wxkdGYUSBList::ID_REFRESH_TIMER);
+        Poll();
+        for (wxWindow* child : List()->GetChildren())
+            if (wxDynamicCast(child, wxkdUSBConnection))
+                DeliverTimer(child, wxkdUSBConnection::ID_USB_TIMER);
+    }
+}
+
+TEST_F(ConversationTest, ChoosingAnotherReceiverLeavesTheFirstAsksOnceAndHoldsAgainstThePeriodicRefresh)
+{
+    Plug(kPath, "Stage Left");
+    Plug("sim:2", "Stage Right");
+    KDGYUSB_frame& frame = Open();
+    FinishRefresh();
+    EXPECT_EQ(Link().GetPath(), kPath);
+    Tick();
+    m_dialogs->ClearRecords();
+    auto* rows = wxDynamicCast(Access::InfoControlOf(frame)->FindWindow(KDGYInfo_Control::ID_LIST), wxChoice);
+    rows->SetSelection(2);
+    wxCommandEvent choice(wxEVT_CHOICE, KDGYInfo_Control::ID_LIST);
+    choice.SetInt(2);
+    rows->ProcessWindowEvent(choice);
+    EXPECT_TRUE(Link().IsConnected());
+    EXPECT_EQ(Link().GetPath(), "sim:2") << "the first receiver was closed before the second was opened";
+
+    Tick();
+    Tick();
+    const auto questions = RecordsCaptioned("Download preset?");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].text.Contains("Stage Right"));
+
+    for (int tick = 0; tick < 100; ++tick)
+        Tick();
+    FinishRefresh();
+    Tick();
+    EXPECT_EQ(Link().GetPath(), "sim:2") << "the periodic refresh keeps the chosen receiver";
+    EXPECT_EQ(Access::CurrentOf(frame).key, "sim:2");
+    EXPECT_EQ(RecordsCaptioned("Download preset?").size(), 1u);
+}
+
+TEST_F(ConversationTest, ResetAllDoesNotAskAgainAboutTheSameReceiver)
+{
+    OpenConnected();
+    Command(ID_RESET_ALL);
+    EXPECT_FALSE(Link().IsConnected());
+    FinishRefresh();
+    Tick();
+    Tick();
+    EXPECT_TRUE(Link().IsConnected());
+    EXPECT_TRUE(RecordsCaptioned("Download preset?").empty());
 }
 
 } // namespace

@@ -61,26 +61,43 @@ TEST_F(HidDeviceTest, CloseCancelsADelayedCloseThatWouldOtherwiseCloseTheNextOpe
     EXPECT_TRUE(device.IsOpen()) << "a delayed close asked while closed must not close a later open";
 }
 
-TEST_F(HidDeviceTest, AnUnpluggedReceiverFailsWritesButStaysOpenUntilClosed)
+// hidapi fails a write or a read only for a device that went away: the link
+// closes it in that same Process, whether it was writing or only reading.
+TEST_F(HidDeviceTest, AnUnpluggedReceiverIsClosedByTheFirstFailedWriteOrRead)
 {
-    ASSERT_TRUE(gysim::Unplug(kPath));
-    ASSERT_TRUE(link.SendCommand(UsbCommand::Ping));
-    ASSERT_TRUE(link.SetMonitor(kMonitorAxis, true));
-    EXPECT_FALSE(link.Process());
-    EXPECT_EQ(link.Device().OutQueue().Count(), 0) << "failed reports are not retried";
-    EXPECT_TRUE(link.IsConnected());
-    EXPECT_EQ(link.PopMessageCode(TopMessage::Status), -1);
+    for (bool writing : {true, false}) {
+        SCOPED_TRACE(writing ? "writing" : "reading");
+        ASSERT_TRUE(link.SetMonitor(kMonitorAxis, true));
+        ASSERT_TRUE(link.Process());
+        gysim::AdvanceClock(100);
+        ASSERT_TRUE(gysim::Unplug(kPath));
+        if (writing) {
+            ASSERT_TRUE(link.SendCommand(UsbCommand::Ping));
+        }
+        EXPECT_FALSE(link.Process());
+        EXPECT_FALSE(link.IsConnected());
+        EXPECT_TRUE(link.WasLost());
+        EXPECT_FALSE(link.Device().IsGone()) << "closed, so no longer marked";
+        EXPECT_EQ(link.GetStatusText(), "ERROR: the receiver is gone");
+        EXPECT_EQ(link.PopMessageCode(TopMessage::Monitor), -1) << "nothing of the old connection is delivered";
+        EXPECT_FALSE(link.SendCommand(UsbCommand::Ping)) << "later sends are refused, not lost";
+        EXPECT_FALSE(link.Connect(kPath));
 
-    ASSERT_TRUE(link.SendCommand(UsbCommand::Ping));
-    EXPECT_FALSE(link.Process());
-    EXPECT_TRUE(link.Disconnect());
-    EXPECT_FALSE(link.Connect(kPath));
+        ASSERT_TRUE(gysim::Replug(kPath));
+        ASSERT_TRUE(link.Connect(kPath));
+        EXPECT_FALSE(link.WasLost());
+        ASSERT_TRUE(link.SendCommand(UsbCommand::Ping));
+        EXPECT_TRUE(link.Process());
+        gysim::AdvanceClock(10);
+        EXPECT_TRUE(link.Process());
+        EXPECT_EQ(link.PopMessageCode(TopMessage::Status), 0x32);
+    }
+}
 
-    ASSERT_TRUE(gysim::Replug(kPath));
-    EXPECT_TRUE(link.Connect(kPath));
-    ASSERT_TRUE(link.SendCommand(UsbCommand::Ping));
-    EXPECT_TRUE(link.Process());
-    EXPECT_EQ(link.PopMessageCode(TopMessage::Status), 0x32);
+TEST_F(HidDeviceTest, AnOrderlyDisconnectIsNotALoss)
+{
+    ASSERT_TRUE(link.Disconnect());
+    EXPECT_FALSE(link.WasLost());
 }
 
 TEST_F(HidDeviceTest, CaptureKeepsAtMost10000BytesUntilTaken)

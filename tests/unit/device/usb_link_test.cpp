@@ -82,7 +82,8 @@ TEST_F(SimReceiverTest, FixedCommandsReachTheReceiverWithTheirCodesAndStatusText
     // Last, as the receiver leaves the bus after a reset.
     ASSERT_TRUE(link.SendCommand(UsbCommand::SoftReset));
     EXPECT_EQ(link.GetStatusText(), "Sending Soft Reset Command");
-    ASSERT_TRUE(link.Process());
+    EXPECT_FALSE(link.Process()) << "the receiver left the bus, which closes the link";
+    EXPECT_TRUE(link.WasLost());
     EXPECT_EQ(ReceivedByReceiver().back(), Concat({0xA8}, Zeros(37)));
     EXPECT_EQ(ReceiverState().resets, 1);
 }
