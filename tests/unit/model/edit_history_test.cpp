@@ -131,8 +131,9 @@ TEST(EditHistory, TheSavedStateIsFoundAgainOrLostWithItsStep)
     e.history.Undo(e.preset);
     EXPECT_FALSE(e.history.IsAtSavedState());
     e.Process1Depth(3);
-    e.history.Undo(e.preset);
     EXPECT_FALSE(e.history.IsAtSavedState()) << "the saved state went with the redo steps";
+    e.history.Undo(e.preset);
+    EXPECT_FALSE(e.history.IsAtSavedState());
 
     Editing unsaved;
     unsaved.history.Start(unsaved.preset, false);
