@@ -12,6 +12,8 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/progdlg.h>
 
 #include <gtest/gtest.h>
@@ -47,6 +49,10 @@ protected:
     {
         gysim::Reset();
         ASSERT_TRUE(m_workingFolder.Entered());
+        // The preset offered to a receiver once it is connected: without one
+        // there is no question after the connection.
+        ASSERT_TRUE(wxFileName::Mkdir("kdlibrary/presets", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        ASSERT_TRUE(wxCopyFile(GY_SAMPLE_PRESET, "kdlibrary/presets/gig.gys"));
         m_previousDialogs = InstallDialogs(std::unique_ptr<UserDialogs>(m_dialogs));
     }
 
