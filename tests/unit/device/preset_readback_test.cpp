@@ -205,7 +205,8 @@ TEST_P(ModuleAnswerTable, TellsModulesFromDamage)
 {
     ReportBytes report(kReportLength, 0);
     std::size_t k = 0;
-    for (const char* p = GetParam().bytes; *p; p += 3)
+    // Pairs of hex digits with one blank between them and none after the last.
+    for (const char* p = GetParam().bytes; p[0] && p[1]; p += p[2] ? 3 : 2)
         report[k++] = static_cast<unsigned char>(std::stoi(std::string(p, 2), nullptr, 16));
     EXPECT_EQ(IsPlausibleModuleAnswer(report), GetParam().plausible) << GetParam().bytes;
 }
