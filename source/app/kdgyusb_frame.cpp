@@ -382,8 +382,11 @@ void KDGYUSB_frame::vPlaceWindow()
     const int full = m_height + std::max(0, columns - m_editor->GetSize().y);
     const int height = StartHeight(saved, m_height, full, screen.height);
 
-    m_editor->SetSize(m_editor->GetSize().x, m_editor->GetSize().y + height - m_height);
+    // Sizing the window lays it out, which gives the editor area its minimum
+    // height; the area takes the height the window grew by afterwards.
+    const wxSize editorSize(m_editor->GetSize().x, m_editor->GetSize().y + height - m_height);
     SetSize(m_width, height);
+    m_editor->SetSize(editorSize);
     m_height = height;
     if (saved.position)
         Move(PositionOnScreens(wxRect(*saved.position, GetSize()), ScreenWorkAreas()));

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -14,7 +15,11 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <wx/image.h>
+
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,7 +70,9 @@ bool WaitFor(Condition condition, std::chrono::milliseconds limit = 10s)
 // still running.
 class EditorProcess {
 public:
-    EditorProcess(const fs::path& executable, const fs::path& folder)
+    // `environment` holds NAME=VALUE settings added to the editor's own.
+    EditorProcess(const fs::path& executable, const fs::path& folder,
+                  const std::vector<std::string>& environment = {})
         : m_stdout(folder / ("stdout-" + std::to_string(++s_runs) + ".txt")),
           m_stderr(folder / ("stderr-" + std::to_string(s_runs) + ".txt"))
     {
@@ -78,6 +85,8 @@ public:
             // The lock then lies in the test's own home, apart from other runs.
             for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
                 unsetenv(variable);
+            for (const std::string& setting : environment)
+                putenv(strdup(setting.c_str()));
             execl(executable.c_str(), executable.filename().c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -175,6 +184,122 @@ long DifferingPixels(const fs::path& first, const fs::path& second, const std::s
         return -1;
     }
 }
+
+// An X server of its own with one screen of `geometry` ("WxHxDepth"), made the
+// display of this test process and of what it starts for its lifetime.
+class VirtualScreen {
+public:
+    explicit VirtualScreen(const std::string& geometry)
+    {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(pipeEnds[0]);
+            const std::string fd = std::to_string(pipeEnds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
+                   geometry.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        // The server writes its display number once it accepts clients.
+        std::string number;
+        char c = 0;
+        while (read(pipeEnds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(pipeEnds[0]);
+        if (number.empty())
+            return;
+        if (const char* display = std::getenv("DISPLAY"))
+            m_previousDisplay = display;
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        m_ready = true;
+    }
+
+    ~VirtualScreen()
+    {
+        if (m_ready) {
+            if (m_previousDisplay.empty())
+                unsetenv("DISPLAY");
+            else
+                setenv("DISPLAY", m_previousDisplay.c_str(), 1);
+        }
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    bool Ready() const { return m_ready; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ready = false;
+    std::string m_previousDisplay;
+};
+
+wxImage LoadPicture(const fs::path& file)
+{
+    wxImage picture;
+    picture.LoadFile(file.string(), wxBITMAP_TYPE_PNG);
+    return picture;
+}
+
+struct Rgb {
+    int red;
+    int green;
+    int blue;
+};
+
+bool Near(const wxImage& picture, int x, int y, Rgb colour, int tolerance)
+{
+    return std::abs(picture.GetRed(x, y) - colour.red) <= tolerance &&
+           std::abs(picture.GetGreen(x, y) - colour.green) <= tolerance &&
+           std::abs(picture.GetBlue(x, y) - colour.blue) <= tolerance;
+}
+
+// True when some pixel of `area` is `colour` within `tolerance` per channel.
+bool AreaHolds(const wxImage& picture, const wxRect& area, Rgb colour, int tolerance)
+{
+    for (int y = area.y; y < area.GetBottom() + 1; ++y)
+        for (int x = area.x; x < area.GetRight() + 1; ++x)
+            if (Near(picture, x, y, colour, tolerance))
+                return true;
+    return false;
+}
+
+// The runs of `colour` met going down the picture's column `x`.
+int RunsDownColumn(const wxImage& picture, int x, Rgb colour)
+{
+    int runs = 0;
+    bool inRun = false;
+    for (int y = 0; y < picture.GetHeight(); ++y) {
+        const bool here = Near(picture, x, y, colour, 0);
+        runs += here && !inRun ? 1 : 0;
+        inRun = here;
+    }
+    return runs;
+}
+
+bool AreaIsAll(const wxImage& picture, const wxRect& area, Rgb colour)
+{
+    for (int y = area.y; y < area.GetBottom() + 1; ++y)
+        for (int x = area.x; x < area.GetRight() + 1; ++x)
+            if (!Near(picture, x, y, colour, 0))
+                return false;
+    return true;
+}
+
+// The editor's own colours: "kd_color_text", "kd_color_panel_border" and
+// "system_background" of its theme.
+constexpr Rgb kPanelText{46, 52, 54};
+constexpr Rgb kPanelBorder{176, 199, 226};
+constexpr Rgb kAreaBackground{255, 255, 255};
+
+// A column of the main window that passes through every MIDI panel's header
+// and body, and through nothing else drawn in the panel border's colour.
+constexpr int kMidiColumnX = 640;
 
 // A window's place and size as the X server has it.
 struct Geometry {
@@ -420,6 +545,61 @@ TEST_F(EditorProcessTest, TheWindowKeepsItsWidthAndComesBackWhereTheUserLeftIt)
         const Geometry back = GeometryOf(window);
         return back.x + back.width <= 1600 && back.y + back.height <= 1200 && back.height == left.height;
     }, 10s)) << GeometryOf(window) << " on the 1600x1200 screen";
+}
+
+// On a dark desktop theme the menus and toolbar turn dark, but the panels keep
+// the editor's own look: their labels, module names and drawn choices in the
+// theme's text colour, the editor area around them in its background colour.
+// The places are those of the first start's layout, the same in both themes.
+TEST_F(EditorProcessTest, PanelTextsAndTheEditorAreaKeepTheEditorsColoursInADarkDesktopTheme)
+{
+    const struct {
+        const char* text;
+        wxRect area;
+    } panelTexts[] = {
+        {"Process 1", wxRect(215, 96, 50, 14)},   {"Input", wxRect(245, 114, 34, 14)},
+        {"Smooth", wxRect(325, 114, 45, 14)},     {"MIDI 1", wxRect(488, 96, 40, 14)},
+        {"MIDI Channel", wxRect(490, 162, 70, 14)}, {"Proc: 1", wxRect(488, 141, 38, 11)},
+        {"Continuous", wxRect(488, 237, 58, 11)},
+    };
+    const wxRect belowAxisColumn(20, 300, 150, 200);
+    for (const std::string theme : {"Adwaita", "Adwaita:dark"}) {
+        SCOPED_TRACE(theme);
+        EditorProcess run(kEditor, m_work, {"GTK_THEME=" + theme});
+        ASSERT_TRUE(run.WaitForWindow("Kordane Gyrot USB"));
+        const std::string window = run.Window("Kordane Gyrot USB");
+        std::this_thread::sleep_for(1s);
+        const fs::path file = m_folder / ("theme-" + theme.substr(theme.find(':') + 1) + ".png");
+        SaveWindowShot(window, file);
+        const wxImage shot = LoadPicture(file);
+        ASSERT_TRUE(shot.IsOk());
+        for (const auto& label : panelTexts)
+            EXPECT_TRUE(AreaHolds(shot, label.area, kPanelText, 24)) << label.text;
+        EXPECT_TRUE(AreaIsAll(shot, belowAxisColumn, kAreaBackground));
+    }
+}
+
+// On a screen 1080 pixels high the window starts tall enough for the whole
+// MIDI column with its two expanded panels: each of the ten panels shows its
+// top and its bottom border along a line through the column.
+TEST_F(EditorProcessTest, TheFirstStartOnAScreen1080PixelsHighShowsAllTenMidiPanels)
+{
+    const VirtualScreen screen("1920x1080x24");
+    ASSERT_TRUE(screen.Ready());
+    EditorProcess run(kEditor, m_work);
+    ASSERT_TRUE(run.WaitForWindow("Kordane Gyrot USB"));
+    const std::string window = run.Window("Kordane Gyrot USB");
+    const fs::path file = m_folder / "first-start-1080.png";
+    int borderRuns = 0;
+    WaitFor([&] {
+        SaveWindowShot(window, file);
+        const wxImage shot = LoadPicture(file);
+        borderRuns = shot.IsOk() ? RunsDownColumn(shot, kMidiColumnX, kPanelBorder) : 0;
+        return borderRuns == 20;
+    });
+    EXPECT_EQ(borderRuns, 20);
+    const Geometry placed = GeometryOf(window);
+    EXPECT_LE(placed.y + placed.height, 1080) << placed;
 }
 
 } // namespace
