@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kTickMilliseconds = 200;
 const char* const kReadbackCaption = "Read Preset from Receiver";
+// The Edit menu's name for taking the receiver's preset: "Undo Receiver's Preset".
+const char* const kTakenPresetStep = "Receiver's Preset";
 
 wxArrayString ChoiceTexts()
 {
@@ -94,13 +96,14 @@ void KDGYUSB_frame::vShowReadbackResult(const PresetReadback& readback)
     }
 }
 
-// Taking the receiver's modules is an edit like any other: the preset is
-// marked changed, and the file it came from is not touched.
+// Taking the receiver's modules is an edit like any other: one step of the
+// Edit menu that marks the preset changed; the file it came from is not
+// touched. The receiver holds these modules already, so nothing is sent.
 void KDGYUSB_frame::vTakeReceiverPreset(const Preset& received)
 {
     m_preset = received;
-    m_preset.SetModified(1);
     vRefreshPanels();
+    vRecordReplacedModules(kTakenPresetStep);
 }
 
 // The receiver's modules with the editor's names, axes and panel layout; the

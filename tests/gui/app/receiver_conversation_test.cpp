@@ -1294,6 +1294,27 @@ protected:
         return records;
     }
 
+    // The panel of module `index` announces an edit of its module.
+    void Edited(wxEventType type, int index)
+    {
+        wxCommandEvent edit(type);
+        edit.SetInt(index);
+        m_frame->ProcessWindowEvent(edit);
+    }
+
+    // The receiver gets module `index` of `preset` from elsewhere, as from
+    // another computer.
+    void PutOnReceiver(int kind, int index, const Preset& preset)
+    {
+        DataVector form;
+        if (kind == kModuleMidi)
+            preset.GetMidi(static_cast<std::size_t>(index))->ToDataVector(form);
+        else
+            preset.GetProcess(static_cast<std::size_t>(index))->ToDataVector(form);
+        ASSERT_TRUE(Link().SendModule(kind, index, form));
+        Run(50);
+    }
+
     static std::string FileBytes(const wxString& path)
     {
         std::ifstream in(path.ToStdString(), std::ios::binary);
@@ -1311,6 +1332,10 @@ TEST_F(ReadbackTest, ReadNamesExactlyTheChangedModulesThenSavesOrTakesTheReceive
     const Preset sent = preset;
     preset.GetMidi(2)->SetChannel(4);
     preset.GetProcess(1)->SetDepth(9);
+    Edited(EVT_MIDI_MODULE_CHANGED, 2);
+    Edited(EVT_PROCESS_MODULE_CHANGED, 1);
+    PutOnReceiver(kModuleMidi, 2, sent);
+    PutOnReceiver(kModuleProcess, 1, sent);
 
     const wxString saved = m_folder + "/receiver.gys";
     m_dialogs->AnswerChoice(static_cast<int>(ReadbackChoice::SaveReceivers));
@@ -1328,7 +1353,7 @@ TEST_F(ReadbackTest, ReadNamesExactlyTheChangedModulesThenSavesOrTakesTheReceive
                                "What do you want to do?");
     EXPECT_EQ(choices[0].choices.size(), 3u);
     EXPECT_EQ(preset.GetMidi(2)->GetChannel(), 4) << "saving the receiver's preset leaves the editor's alone";
-    EXPECT_EQ(preset.IsModified(), 0);
+    EXPECT_EQ(preset.IsModified(), 1);
 
     m_dialogs->ClearRecords();
     m_dialogs->AnswerChoice(static_cast<int>(ReadbackChoice::TakeReceivers));
@@ -1354,6 +1379,40 @@ TEST_F(ReadbackTest, ReadNamesExactlyTheChangedModulesThenSavesOrTakesTheReceive
     std::ostringstream out, err;
     ASSERT_EQ(RunTool({"preset", "backup", backup.ToStdString(), "--receiver", kPath}, in, out, err), 0) << err.str();
     EXPECT_EQ(FileBytes(saved), FileBytes(backup));
+}
+
+// Taking the receiver's preset is one step of the Edit menu: its undo gives
+// the editor, and the receiver, the editor's modules back.
+TEST_F(ReadbackTest, TakingTheReceiversPresetIsUndoneInOneStep)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    Preset& preset = Access::PresetOf(frame);
+    Command(ID_SEND_ALL);
+    Run(50);
+    const Preset editors = preset;
+    Preset receivers = editors;
+    receivers.GetMidi(2)->SetChannel(7);
+    receivers.GetMidi(6)->SetChannel(12);
+    PutOnReceiver(kModuleMidi, 2, receivers);
+    PutOnReceiver(kModuleMidi, 6, receivers);
+
+    m_dialogs->AnswerChoice(static_cast<int>(ReadbackChoice::TakeReceivers));
+    ReadPreset();
+    ASSERT_EQ(preset.GetMidi(2)->GetChannel(), 7);
+    ASSERT_EQ(preset.GetMidi(6)->GetChannel(), 12);
+    EXPECT_EQ(frame.GetMenuBar()->GetLabel(wxID_UNDO), "&Undo Receiver's Preset\tCtrl+Z");
+    EXPECT_TRUE(frame.GetTitle().Contains("*")) << frame.GetTitle();
+
+    Command(wxID_UNDO);
+    EXPECT_TRUE(ComparePresets(preset, editors, CompareScope::File).empty());
+    EXPECT_EQ(SpinValue(Access::MidiPanelsOf(frame)[6], KDGYMIDI_Panel::ID_CHANNEL),
+              editors.GetMidi(6)->GetChannel() + 1);
+    EXPECT_FALSE(frame.GetTitle().Contains("*")) << frame.GetTitle();
+    Run(50);
+    EXPECT_EQ(gysim::State(kPath)->running.midi[2].channel, editors.GetMidi(2)->GetChannel());
+
+    Command(wxID_REDO);
+    EXPECT_EQ(preset.GetMidi(6)->GetChannel(), 12);
 }
 
 TEST_F(ReadbackTest, SendingTheEditorsPresetMakesTheReceiverMatch)
