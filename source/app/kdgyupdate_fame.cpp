@@ -269,6 +269,10 @@ void CKDGYUpdateDialog::ShowAvailableFirmware()
 
 void CKDGYUpdateDialog::ShowCurrentFirmware()
 {
+    if (m_receiverInBootLoader) {
+        SetTextOf(this, ID_CURRENT_FIRMWARE, "Gyrot USB Current Firmware: none, in boot loader");
+        return;
+    }
     Reporter reporter(*this, nullptr);
     ReportBytes report;
     int major = 0;
@@ -327,6 +331,7 @@ void CKDGYUpdateDialog::FlashFirmware(const wxString& hexPath)
         Reporter reporter(*this, progress.get());
         result = BootLoaderSequence(m_link, reporter, m_sleep).Flash(std::string(hexPath.fn_str()));
     }
+    m_lastFlashOutcome = result.outcome;
     if (result.Done())
         Close(true);
 }

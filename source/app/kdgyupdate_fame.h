@@ -52,6 +52,11 @@ public:
 
     // Set by the opener before ShowModal; ShowModal consumes it.
     void SetAutoStart(int autoStart) { m_autoStart = autoStart; }
+    // The receiver runs only its boot loader: it has no version to show and
+    // answers no ping, so none is sent.
+    void SetReceiverInBootLoader(bool inBootLoader) { m_receiverInBootLoader = inBootLoader; }
+    // How the last flash ended; NotStarted when none ran.
+    FlashOutcome LastFlashOutcome() const { return m_lastFlashOutcome; }
     // The opener's settings: the library folder, the updates folder inside it,
     // the update server's base URL and the version file's name.
     void SetSettings(const wxString& libraryPath, const wxString& updatesPath,
@@ -96,6 +101,8 @@ private:
     wxTimer m_statusTimer;
     wxTimer m_autoStartTimer;
     int m_autoStart = 0;
+    bool m_receiverInBootLoader = false;
+    FlashOutcome m_lastFlashOutcome = FlashOutcome::NotStarted;
     wxString m_libraryPath;
     wxString m_updatesPath;
     wxString m_webUpdateURL;

@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+enum class FlashOutcome;
 class CKDGYDebugDialog;
 class CKDGYUpdateDialog;
 class KDGYInfo_Control;
@@ -221,6 +222,7 @@ private:
     void vTickConnected();
     void vTickDisconnected();
     void vAskOncePerReceiver();
+    void vAskWhatIsUnknown();
     void vAskToDownloadPreset();
     void vRefreshReceiverList(bool pickFirst, bool disconnectMain);
     bool bConnectCurrent();
@@ -251,6 +253,12 @@ private:
     void vStartFirmwareCheck();
     CKDGYUpdateDialog* CreateUpdateDialog();
     void vForgetCurrentFirmware();
+    // The list's current receiver sits in its boot loader (and so is not connected).
+    bool CurrentInBootLoader() const;
+    // Tells the user, once per receiver, that the current receiver is in its
+    // boot loader and offers the firmware update that brings it back.
+    void vOfferBootLoaderRescue();
+    void vAfterBootLoaderRescue(FlashOutcome outcome);
     void vOnUsbReport(wxkdUSBEvent& event);
     void vOnStatusReport(const StatusReport& status);
     void vOnMonitorReport(const MonitorReport& monitor);
@@ -374,6 +382,8 @@ private:
     std::string m_silentKey;
     // The receiver whose connection question was asked last.
     std::string m_askedKey;
+    // The receiver in its boot loader the user was last offered the update for.
+    std::string m_rescueOfferedKey;
     // The link was open at the last tick.
     bool m_linkWasConnected = false;
     // A burn was sent and its 0x48 confirmation has not arrived yet.

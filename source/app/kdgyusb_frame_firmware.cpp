@@ -1,6 +1,7 @@
 #include "kdgyusb_frame.h"
 
 #include "firmware_check.h"
+#include "KDGYInfo_Control.h"
 #include "kdgyupdate_fame.h"
 #include "user_dialogs.h"
 #include "wxkdGYUSBList.h"
@@ -64,19 +65,31 @@ void KDGYUSB_frame::vCheckFirmware()
 }
 
 // The dialog has the link to itself: the tick (and its keep-alive pings) and
-// the link window stop until it closes, and the monitor streams are off.
+// the link window stop until it closes, and the monitor streams are off. A
+// receiver in its boot loader is opened for the dialog only, after the dialog
+// was made, so that the dialog does not wait for the ping it cannot answer.
 void KDGYUSB_frame::vRunFirmwareUpdate(bool automatic)
 {
     vSetAllMonitorStates(0);
     m_tickTimer.Stop();
     m_usb->Stop();
 
+    const bool rescue = !Link().IsConnected() && CurrentInBootLoader();
     CKDGYUpdateDialog* dialog = CreateUpdateDialog();
+    if (rescue) {
+        ReceiverEntry current;
+        m_usbList->GetCurrent(current);
+        dialog->SetReceiverInBootLoader(true);
+        Link().Connect(current.key);
+    }
     dialog->ShowAvailableFirmware();
     dialog->SetAutoStart(automatic ? 1 : 0);
     dialog->ShowModal();
+    const FlashOutcome outcome = dialog->LastFlashOutcome();
     dialog->Destroy();
 
+    if (rescue)
+        vAfterBootLoaderRescue(outcome);
     if (!m_usb->Link().IsConnected())
         vForgetCurrentFirmware();
     m_tickTimer.StartOnce(kTickMilliseconds);
@@ -91,4 +104,48 @@ void KDGYUSB_frame::vForgetCurrentFirmware()
     m_current.ClearFirmware();
     m_current.current = 0;
     m_usbList->UpdateCurrent(m_current);
+}
+
+bool KDGYUSB_frame::CurrentInBootLoader() const
+{
+    if (!m_usbList)
+        return false;
+    ReceiverEntry current;
+    m_usbList->GetCurrent(current);
+    return current.bootLoader != 0;
+}
+
+// Asked from the tick, whatever "Auto Firmware Check" says: without its
+// firmware the receiver is of no use, and the user may not know why.
+void KDGYUSB_frame::vOfferBootLoaderRescue()
+{
+    if (Link().IsConnected() || !m_usbList || m_usbList->IsRefreshing() || !CurrentInBootLoader())
+        return;
+    ReceiverEntry current;
+    m_usbList->GetCurrent(current);
+    if (current.key == m_rescueOfferedKey)
+        return;
+    m_rescueOfferedKey = current.key;
+    const wxString question =
+        "A Gyrot USB stick is in its boot loader: its last firmware update did not finish, so it has no "
+        "firmware and cannot run presets until a firmware is installed again.\n\n"
+        "Do you want to install the firmware now?\n"
+        "(You can do it later with Options > Firmware Update..)";
+    if (Dialogs().ShowMessage(question, "Firmware Update", wxYES_NO | wxICON_QUESTION, this) == wxYES)
+        vRunFirmwareUpdate(m_fwAvailableMajor > 0);
+}
+
+// A flashed receiver was reset and comes back running its new firmware: the
+// tick connects it as any other. Otherwise it is still in its boot loader,
+// and the main window does not keep it open.
+void KDGYUSB_frame::vAfterBootLoaderRescue(FlashOutcome outcome)
+{
+    if (outcome == FlashOutcome::Flashed) {
+        m_usbList->MarkCurrentRunning();
+        m_usbList->GetCurrent(m_current);
+    } else if (Link().IsConnected()) {
+        Link().Disconnect();
+    }
+    if (m_infoControl)
+        m_infoControl->vRefreshList();
 }

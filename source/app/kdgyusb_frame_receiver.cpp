@@ -120,6 +120,7 @@ void KDGYUSB_frame::vOnTick(wxTimerEvent&)
         vTickConnected();
     else
         vTickDisconnected();
+    vOfferBootLoaderRescue();
     vWatchEraseProgress();
     vWatchReadback();
     if (PeriodicRefreshDue(m_tickCount))
@@ -135,6 +136,7 @@ void KDGYUSB_frame::vTickConnected()
     vSetConnectedState(true);
     if (m_justConnected) {
         m_justConnected = 0;
+        vAskWhatIsUnknown();
         vSetAllMonitorStates(m_monitor);
         vAskOncePerReceiver();
         m_noResponseCount = 0;
@@ -154,6 +156,17 @@ void KDGYUSB_frame::vTickConnected()
         vRefreshReceiverList(false, false);
         break;
     }
+}
+
+// A receiver the probe never heard from, such as one just brought back from
+// its boot loader, tells its version and name at once rather than at the
+// first keep-alive ping.
+void KDGYUSB_frame::vAskWhatIsUnknown()
+{
+    if (m_current.FirmwareMajor() == 0)
+        Link().SendCommand(UsbCommand::Ping);
+    if (m_current.friendlyName.empty())
+        Link().SendCommand(UsbCommand::ReadFriendlyName);
 }
 
 // However the link closed (the receiver went away, the keep-alive gave up, the
@@ -249,9 +262,13 @@ void KDGYUSB_frame::vRefreshReceiverList(bool pickFirst, bool disconnectMain)
 }
 
 // Connects the main link to the current receiver. An empty key fails quietly;
-// a receiver this user may not open is explained once.
+// a receiver this user may not open is explained once. A receiver in its boot
+// loader is not connected: it runs no preset and answers no ping, and only the
+// firmware update, which opens it itself, can help it.
 bool KDGYUSB_frame::bConnectCurrent()
 {
+    if (m_current.bootLoader)
+        return false;
     if (Link().Connect(m_current.key))
         return true;
     if (!m_current.key.empty())
@@ -323,6 +340,7 @@ void KDGYUSB_frame::vOnCurrentChosen(int index, bool byUser)
     if (byUser) {
         m_userHold = index < 0;
         m_askedKey.clear();
+        m_rescueOfferedKey.clear();
     }
     m_silentKey.clear();
     if (Link().IsConnected())
@@ -352,10 +370,12 @@ void KDGYUSB_frame::vSetConnectedState(bool connected)
     const wxString connectLabel = connected ? "&Disconnect" : "&Connect";
     if (menuBar->GetLabel(ID_CONNECT) != connectLabel)
         menuBar->SetLabel(ID_CONNECT, connectLabel);
-    for (int id : {ID_READ_PRESET, ID_RENAME_RECEIVER, ID_IDENTIFY_RECEIVER, ID_FIRMWARE_UPDATE,
-                   ID_ERASE_PRESET_MEMORY})
+    for (int id : {ID_READ_PRESET, ID_RENAME_RECEIVER, ID_IDENTIFY_RECEIVER, ID_ERASE_PRESET_MEMORY})
         if (menuBar->IsEnabled(id) != connected)
             menuBar->Enable(id, connected);
+    const bool updatable = connected || CurrentInBootLoader();
+    if (menuBar->IsEnabled(ID_FIRMWARE_UPDATE) != updatable)
+        menuBar->Enable(ID_FIRMWARE_UPDATE, updatable);
     vUpdateTitle();
 }
 

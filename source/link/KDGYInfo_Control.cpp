@@ -109,6 +109,17 @@ void KDGYInfo_Control::vOnEraseBackground(wxEraseEvent& event)
     dc.DrawBitmap(painted, 0, 0);
 }
 
+// A receiver in its boot loader has no name to give: its row says what it is,
+// first, since the closed list shows only the row's beginning.
+wxString KDGYInfo_Control::RowText(const ReceiverEntry& entry, int index)
+{
+    if (entry.bootLoader)
+        return wxString::Format("in boot loader: Gyrot USB %d", index + 1);
+    if (entry.friendlyName.empty())
+        return wxString::Format("Gyrot USB %d", index + 1);
+    return wxString::Format("Gyrot USB - %s", wxString(entry.friendlyName));
+}
+
 void KDGYInfo_Control::vRefreshList()
 {
     m_list->Clear();
@@ -117,11 +128,8 @@ void KDGYInfo_Control::vRefreshList()
         return;
     m_list->Append("No Device");
     const std::vector<ReceiverEntry>& entries = m_usbList->Entries();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string& name = entries[i].friendlyName;
-        m_list->Append(name.empty() ? wxString::Format("Gyrot USB %d", static_cast<int>(i) + 1)
-                                    : wxString::Format("Gyrot USB - %s", wxString(name)));
-    }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        m_list->Append(RowText(entries[i], static_cast<int>(i)));
     m_list->SetSelection(m_usbList->GetCurrentIndex() + 1);
 }
 

@@ -1,6 +1,6 @@
 // The receiver box on the main window's toolbar: whether the main link is
 // connected, a Scan button and the list of receivers the list manager found,
-// "No Device" first. Choosing a row makes that receiver current and tells the
+// "No Device" first; a receiver in its boot loader is marked as such. Choosing a row makes that receiver current and tells the
 // parent with wxEVT_USB_CURRENT_CHOSEN, as the list manager does.
 //
 // While a refresh of the list runs the control is busy: a scan or a choice
@@ -20,6 +20,7 @@ class wxChoice;
 class wxKDButton;
 class wxKDStaticText;
 class wxkdGYUSBList;
+struct ReceiverEntry;
 
 class KDGYInfo_Control : public wxControl
 {
@@ -48,6 +49,7 @@ public:
     void vOnChoice(wxCommandEvent& event);
 
 private:
+    static wxString RowText(const ReceiverEntry& entry, int index);
     void vBuildLook();
     void vStartScan();
     void vChoose(int row);

@@ -1,5 +1,6 @@
 // One receiver as the receiver list knows it: what enumeration found, the path
-// it is opened with, its friendly name and its last alive answer.
+// it is opened with, its friendly name and its last alive answer, or that it
+// sits in its boot loader.
 #pragma once
 
 #include <array>
@@ -17,6 +18,9 @@ struct ReceiverEntry
     std::string friendlyName;
     unsigned char current = 0;
     unsigned char valid = 1;
+    // It answered the checksum request but not the ping: its firmware is
+    // missing (an update did not finish) and only its boot loader runs.
+    unsigned char bootLoader = 0;
     std::array<unsigned char, kAliveLength> alive{};
 
     void Reset() { *this = ReceiverEntry(); }

@@ -27,6 +27,7 @@ void wxkdGYUSBList::Refresh(bool pickFirst, bool disconnectMain)
     }
     std::printf("##starting the refresh list state machine\n");
     m_pickFirst = pickFirst;
+    m_keepBootLoaderCurrent = !disconnectMain;
     if (disconnectMain) {
         std::printf("**Disconnecting all/refreshing all interfaces.\n");
         if (m_mainLink && m_mainLink->IsConnected())
@@ -59,6 +60,12 @@ void wxkdGYUSBList::UpdateCurrent(const ReceiverEntry& entry)
     current.alive = entry.alive;
 }
 
+void wxkdGYUSBList::MarkCurrentRunning()
+{
+    if (m_index >= 0 && m_index < static_cast<int>(m_entries.size()))
+        m_entries[static_cast<std::size_t>(m_index)].bootLoader = 0;
+}
+
 void wxkdGYUSBList::vOnRefreshTimer(wxTimerEvent&)
 {
     if (!m_probeWindow)
@@ -72,6 +79,7 @@ void wxkdGYUSBList::vOnRefreshTimer(wxTimerEvent&)
     case GotName: DoGotName(); break;
     case CloseDevice: DoCloseDevice(); break;
     case Terminate: DoTerminate(); break;
+    case WaitBootLoader: DoWaitBootLoader(); break;
     case Idle: break;
     }
 }
@@ -83,6 +91,7 @@ void wxkdGYUSBList::DoEnumerating()
     m_workEntries.clear();
     m_workOpenFailures.clear();
     RememberMainReceiver();
+    RememberBootLoaderCurrent();
     m_found.clear();
     m_probeWindow->Link().Enumerate(m_found);
     m_index = -1;
@@ -109,6 +118,19 @@ void wxkdGYUSBList::RememberMainReceiver()
         return;
     m_currentCopy = *found;
     m_currentCopy.current = 1;
+}
+
+// A current receiver in its boot loader is not open on the main link, so it
+// is probed again like the others; found in its boot loader again, it stays
+// current, unless the refresh began by closing the main link.
+void wxkdGYUSBList::RememberBootLoaderCurrent()
+{
+    m_bootLoaderCurrentKey.clear();
+    if (!m_keepBootLoaderCurrent || m_index < 0 || m_index >= static_cast<int>(m_entries.size()))
+        return;
+    const ReceiverEntry& current = m_entries[static_cast<std::size_t>(m_index)];
+    if (current.bootLoader)
+        m_bootLoaderCurrentKey = current.key;
 }
 
 void wxkdGYUSBList::DoNextDevice()
@@ -149,6 +171,30 @@ void wxkdGYUSBList::DoNextDevice()
 }
 
 void wxkdGYUSBList::DoWaitPing()
+{
+    if (--m_waitCounter > 0)
+        return;
+    if (m_probeWindow->Link().IsConnected()) {
+        AskForBootLoader();
+        return;
+    }
+    if (HasWorkEntry())
+        WorkEntry().valid = 0;
+    std::printf("### HAD TO FORCE termination, too much wait\n");
+    m_state = CloseDevice;
+}
+
+// Only a receiver that did not answer the ping gets here. The checksum request
+// reads the flash and changes nothing, in the firmware and in the boot loader.
+void wxkdGYUSBList::AskForBootLoader()
+{
+    std::printf("## no ping answer, asking for the checksum\n");
+    m_probeWindow->Link().SendCommand(UsbCommand::Checksum);
+    m_state = WaitBootLoader;
+    m_waitCounter = kBootLoaderTicks;
+}
+
+void wxkdGYUSBList::DoWaitBootLoader()
 {
     if (--m_waitCounter > 0)
         return;
@@ -212,23 +258,29 @@ void wxkdGYUSBList::DoTerminate()
 void wxkdGYUSBList::KeepAnsweringEntries()
 {
     m_entries.clear();
-    for (const ReceiverEntry& entry : m_workEntries) {
+    for (ReceiverEntry& entry : m_workEntries) {
         if (!entry.valid)
             continue;
+        if (entry.bootLoader && !m_bootLoaderCurrentKey.empty() && entry.key == m_bootLoaderCurrentKey)
+            entry.current = 1;
         m_entries.push_back(entry);
         if (entry.current)
             m_index = static_cast<int>(m_entries.size()) - 1;
     }
 }
 
+// A receiver that runs its firmware goes before one in its boot loader, which
+// is picked only when no other answered.
 void wxkdGYUSBList::PickFirst()
 {
     std::printf("**Picking first available\n");
     if (!m_entries.empty()) {
-        m_index = 0;
+        const auto running = std::find_if(m_entries.begin(), m_entries.end(),
+                                          [](const ReceiverEntry& entry) { return !entry.bootLoader; });
+        m_index = running == m_entries.end() ? 0 : static_cast<int>(running - m_entries.begin());
         for (ReceiverEntry& entry : m_entries)
             entry.current = 0;
-        m_entries.front().current = 1;
+        m_entries[static_cast<std::size_t>(m_index)].current = 1;
     }
     wxkdUSBEvent chosen(wxEVT_USB_CURRENT_CHOSEN, m_index);
     chosen.SetEventObject(this);
@@ -246,19 +298,22 @@ bool wxkdGYUSBList::HasWorkEntry() const
     return m_index >= 0 && m_index < static_cast<int>(m_workEntries.size());
 }
 
+// An alive answer that comes late, after the checksum request, still shows a
+// receiver that runs its firmware.
 void wxkdGYUSBList::vOnProbeReport(wxkdUSBEvent& event)
 {
     const ReportBytes& report = event.GetReport();
     if (report.size() < 4)
         return;
+    if (m_state == WaitBootLoader && report[0] != 0x32) {
+        TakeBootLoaderAnswer(event);
+        return;
+    }
     switch (report[0]) {
     case 0x32:
         std::printf(" Response ALIVE\n");
-        if (m_state != WaitPing)
-            return;
-        if (HasWorkEntry())
-            std::copy_n(report.begin() + 1, ReceiverEntry::kAliveLength, WorkEntry().alive.begin());
-        m_state = GotPing;
+        if (m_state == WaitPing || m_state == WaitBootLoader)
+            TakeAlive(report);
         return;
     case 0x47:
         if (m_state != WaitName)
@@ -275,6 +330,24 @@ void wxkdGYUSBList::vOnProbeReport(wxkdUSBEvent& event)
         std::printf(".");
         return;
     }
+}
+
+void wxkdGYUSBList::TakeAlive(const ReportBytes& report)
+{
+    if (HasWorkEntry())
+        std::copy_n(report.begin() + 1, ReceiverEntry::kAliveLength, WorkEntry().alive.begin());
+    m_state = GotPing;
+}
+
+// The checksum answer is the next status report, whatever its code.
+void wxkdGYUSBList::TakeBootLoaderAnswer(const wxkdUSBEvent& event)
+{
+    if (event.GetTopMessage() != static_cast<int>(TopMessage::Status))
+        return;
+    std::printf(" Response CHECKSUM: in boot loader\n");
+    if (HasWorkEntry())
+        WorkEntry().bootLoader = 1;
+    m_state = CloseDevice;
 }
 
 bool wxkdGYUSBList::WasListed(const std::string& path) const

@@ -5,6 +5,13 @@
 // stays responsive while receivers answer; the probe link delivers the answers
 // between ticks.
 //
+// A receiver that does not answer the ping is asked for its flash checksum, a
+// request that changes nothing: a receiver whose update did not finish runs
+// only its boot loader, which answers that but not the ping, and is listed as
+// in its boot loader so that the user can install its firmware again. A
+// receiver that answers the ping is never sent anything else than the ping and
+// the name request.
+//
 // The parent is told about the outcome with wxEVT_USB_CURRENT_CHOSEN (only when
 // the refresh picks the first receiver) and wxEVT_USB_LIST_REFRESHED.
 #pragma once
@@ -39,11 +46,15 @@ public:
         GotName,
         CloseDevice,
         Terminate,
+        WaitBootLoader,
     };
     enum { ID_REFRESH_TIMER = 501 };
     static constexpr int kTickMs = 200;
     // Ticks a receiver gets to answer the ping, and again the name request.
     static constexpr int kAnswerTicks = 7;
+    // Ticks a receiver that did not answer the ping gets to answer the
+    // checksum request, which a boot loader answers at once.
+    static constexpr int kBootLoaderTicks = 3;
 
     // `mainLink` is the main window's link, never owned; it may be null.
     wxkdGYUSBList(wxWindow* parent, wxWindowID id, UsbLink* mainLink);
@@ -70,14 +81,21 @@ public:
     // Copies info, friendly name and alive data of `entry` into the current
     // entry; its key and flags stay.
     void UpdateCurrent(const ReceiverEntry& entry);
+    // The current receiver runs its firmware again (it was flashed and reset):
+    // its entry loses the boot loader flag.
+    void MarkCurrentRunning();
 
 private:
     void vOnRefreshTimer(wxTimerEvent& event);
     void vOnProbeReport(wxkdUSBEvent& event);
+    void TakeAlive(const ReportBytes& report);
+    void TakeBootLoaderAnswer(const wxkdUSBEvent& event);
 
     void DoEnumerating();
     void DoNextDevice();
     void DoWaitPing();
+    void AskForBootLoader();
+    void DoWaitBootLoader();
     void DoGotPing();
     void DoWaitName();
     void DoGotName();
@@ -87,6 +105,7 @@ private:
     bool HasWorkEntry() const;
     ReceiverEntry& WorkEntry() { return m_workEntries[static_cast<std::size_t>(m_index)]; }
     void RememberMainReceiver();
+    void RememberBootLoaderCurrent();
     void KeepAnsweringEntries();
     void PickFirst();
     void SendToParent(wxEvent& event);
@@ -104,6 +123,8 @@ private:
     UsbLink* m_mainLink = nullptr;
     std::vector<ReceiverOpenFailure> m_openFailures;
     std::vector<ReceiverOpenFailure> m_workOpenFailures;
+    bool m_keepBootLoaderCurrent = false;
+    std::string m_bootLoaderCurrentKey;
 
     wxDECLARE_NO_COPY_CLASS(wxkdGYUSBList);
 };

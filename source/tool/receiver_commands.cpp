@@ -20,6 +20,7 @@ constexpr int kReturnPollMs = 100;
 struct ReceiverProbe
 {
     bool opened = false;
+    bool bootLoader = false;
     std::string name;
     std::optional<std::pair<int, int>> firmware;
 };
@@ -39,6 +40,25 @@ std::optional<ReportBytes> WaitForAnswer(UsbLink& link, unsigned char code)
     return std::nullopt;
 }
 
+// The checksum answer is the next status report, whatever its code; a late
+// alive answer is not one.
+bool AnswersChecksum(UsbLink& link)
+{
+    link.SendCommand(UsbCommand::Checksum);
+    ReportBytes report;
+    for (int poll = 0; poll < kAnswerPolls; ++poll) {
+        SleepMilliseconds(BootLoaderSequence::kPollMs);
+        link.Process();
+        while (link.PopMessage(TopMessage::Status, report)) {
+            if (report[0] != 0x32)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A receiver that does not answer the ping is asked for its checksum, which
+// changes nothing: one that answers that runs only its boot loader.
 ReceiverProbe Probe(const std::string& path)
 {
     ReceiverProbe probe;
@@ -49,6 +69,12 @@ ReceiverProbe Probe(const std::string& path)
     link.SendCommand(UsbCommand::Ping);
     if (const auto alive = WaitForAnswer(link, 0x32))
         probe.firmware = std::make_pair(int((*alive)[5]), int((*alive)[6]));
+    else
+        probe.bootLoader = AnswersChecksum(link);
+    if (probe.bootLoader) {
+        link.Disconnect();
+        return probe;
+    }
     link.SendCommand(UsbCommand::ReadFriendlyName);
     if (const auto name = WaitForAnswer(link, 0x47))
         probe.name = ReadReportName(*name);
@@ -58,6 +84,8 @@ ReceiverProbe Probe(const std::string& path)
 
 std::string FirmwareText(const ReceiverProbe& probe)
 {
+    if (probe.bootLoader)
+        return "in boot loader";
     return probe.firmware ? FirmwareVersionText(probe.firmware->first, probe.firmware->second) : "-";
 }
 

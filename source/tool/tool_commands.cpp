@@ -238,7 +238,10 @@ const std::map<std::string, Command>& Commands()
         {"receivers", {0, 0, "gyusb-tool receivers",
                        "Lists the receivers plugged in, one a line: the path to give --receiver,\n"
                        "the receiver's name and its firmware version, separated by tabs. A\n"
-                       "receiver that does not answer shows \"-\" for what it did not say.\n",
+                       "receiver that does not answer shows \"-\" for what it did not say. A\n"
+                       "receiver whose update did not finish runs only its boot loader: it shows\n"
+                       "\"in boot loader\" in place of its version, and firmware flash installs its\n"
+                       "firmware again.\n",
                        ListReceiversCommand}},
         {"firmware flash", {1, 3, "gyusb-tool firmware flash FILE.hex [--receiver PATH]",
                             "Replaces a receiver's firmware with the Intel HEX file FILE.hex, as the\n"
@@ -247,8 +250,9 @@ const std::map<std::string, Command>& Commands()
                             "form) and nothing is sent when it fails. With several receivers plugged\n"
                             "in, --receiver PATH chooses one (see gyusb-tool receivers). Progress is\n"
                             "shown on standard error; on success the receiver's new version is printed.\n"
-                            "A checksum mismatch is not retried: the receiver is reset and the command\n"
-                            "fails. Exit status 0 only when the receiver confirmed the firmware.\n",
+                            "A checksum mismatch means the transfer lost data: the download is sent\n"
+                            "again, at most three times in all, before the command fails. Exit status 0\n"
+                            "only when the receiver confirmed the firmware.\n",
                             FlashCommand}},
     };
     return commands;

@@ -1,9 +1,13 @@
 // The main window's firmware check at connect and its update command, with a
 // simulated receiver and the scripted dialogs answering the offer.
+#include "KDGYInfo_Control.h"
 #include "kdgyupdate_fame.h"
 #include "main_window_fixture.h"
 #include "modal_run.h"
+#include "screenshot.h"
 #include "sim_receivers.h"
+
+#include <wx/choice.h>
 
 namespace {
 
@@ -191,6 +195,61 @@ TEST_F(FirmwareCheckTest, AReceiverGoneAfterTheUpdateLosesItsVersion)
     List(frame)->GetCurrent(listed);
     EXPECT_EQ(listed.FirmwareMajor(), 0);
     EXPECT_EQ(listed.key, "sim:1") << "the list keeps the receiver, without its version";
+}
+
+// A receiver whose update did not finish answers only in its boot loader: the
+// window lists it as such, does not connect it, tells the user once what
+// happened and offers the firmware update, which stays on the menu.
+TEST_F(FirmwareCheckTest, AReceiverInItsBootLoaderIsListedAndOfferedItsUpdateOnce)
+{
+    KnowFirmware("1 2 10 gy_2_10.hex\n");
+    gysim::ReceiverConfig config = ReceiverWithFirmware("sim:1", 2, 9, 2, 10);
+    config.faults = gysim::kInBootLoader;
+    ASSERT_TRUE(gysim::AddReceiver(config));
+    KDGYUSB_frame* frame = Open();
+    frame->Show();
+    FinishRefresh(frame);
+    for (int tick = 0; tick < 5; ++tick)
+        Tick(frame);
+
+    EXPECT_FALSE(LinkWindow(frame)->Link().IsConnected()) << "a receiver in its boot loader is not connected";
+    auto* receivers = wxDynamicCast(frame->FindWindow(KDGYInfo_Control::ID_LIST), wxChoice);
+    ASSERT_NE(receivers, nullptr);
+    EXPECT_EQ(receivers->GetStringSelection(), "in boot loader: Gyrot USB 1");
+    EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_FIRMWARE_UPDATE));
+    EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_READ_PRESET));
+    int offers = 0;
+    for (const auto& record : m_dialogs->Records()) {
+        if (record.caption != "Firmware Update")
+            continue;
+        ++offers;
+        EXPECT_TRUE(record.text.StartsWith("A Gyrot USB stick is in its boot loader: its last firmware update did "
+                                           "not finish"))
+            << record.text;
+        EXPECT_TRUE(record.text.Contains("Options > Firmware Update..")) << record.text;
+        EXPECT_EQ(record.style, wxYES_NO | wxICON_QUESTION);
+    }
+    EXPECT_EQ(offers, 1) << "asked once, not at every tick";
+    EXPECT_EQ(gysim::State("sim:1")->resets, 0);
+    Settle();
+    SaveScreenshot(frame, "receiver-in-boot-loader.png");
+
+    // Opened from the menu, the dialog reaches the receiver without a ping it cannot answer.
+    wxString shownFirmware;
+    bool openForTheDialog = false;
+    WhileModal<CKDGYUpdateDialog>([&](CKDGYUpdateDialog* dialog) {
+        ASSERT_NE(dialog, nullptr);
+        shownFirmware = dialog->FindWindow(CKDGYUpdateDialog::ID_CURRENT_FIRMWARE)->GetLabel();
+        openForTheDialog = LinkWindow(frame)->Link().IsConnected();
+    });
+    gysim::ClearSentReports("sim:1");
+    wxCommandEvent update(wxEVT_MENU, ID_FIRMWARE_UPDATE);
+    frame->ProcessWindowEvent(update);
+    EXPECT_EQ(shownFirmware, "Gyrot USB Current Firmware: none, in boot loader");
+    EXPECT_TRUE(openForTheDialog);
+    EXPECT_TRUE(gysim::SentReports("sim:1").empty()) << "no ping";
+    EXPECT_FALSE(LinkWindow(frame)->Link().IsConnected()) << "closed again when nothing was flashed";
+    EXPECT_EQ(receivers->GetStringSelection(), "in boot loader: Gyrot USB 1");
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // The main window and a simulated receiver on the real clock, every timer
 // running in the event loop as it does for a user: the flows whose dialogs run
 // the event loop themselves are run here with the real wx dialogs.
+#include "KDGYInfo_Control.h"
 #include "frame_children.h"
+#include "hex_image.h"
+#include "hex_text.h"
 #include "gysim.h"
 #include "kdgyusb_frame.h"
 #include "modal_run.h"
@@ -11,6 +14,8 @@
 #include "wxkdUSBConnection.h"
 
 #include <wx/app.h>
+#include <wx/choice.h>
+#include <wx/ffile.h>
 #include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -137,6 +142,50 @@ TEST_F(RealTimeConnectionTest, EraseRunsToItsEndWithTheRealProgressDialog)
         wxTheApp->ProcessIdle();
         m_dialogs->ClearRecords();
     }
+}
+
+// A receiver whose update did not finish, plugged in: the window offers the
+// update, flashes the latest local firmware with the real progress dialog and
+// connects the receiver once it is back, running, with its name and version.
+TEST_F(RealTimeConnectionTest, AReceiverInItsBootLoaderIsFlashedBackToLifeFromTheEditor)
+{
+    ASSERT_TRUE(wxFileName::Mkdir("kdlibrary/gyupdates", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    FirmwareImage image(24560);
+    for (std::size_t k = 0; k < image.size(); ++k)
+        image[k] = static_cast<unsigned char>(k * 7 + 3);
+    const std::string hex = HexTextOf(image);
+    wxFFile("kdlibrary/gyupdates/gy_2_10.hex", "wb").Write(hex.data(), hex.size());
+    wxFFile("kdlibrary/gyupdates/gylatest_version.txt", "w").Write("1 2 10 gy_2_10.hex\n");
+    gysim::ReceiverConfig config = Receiver();
+    config.firmwareMajor = 2;
+    config.firmwareMinor = 9;
+    config.updateMajor = 2;
+    config.updateMinor = 10;
+    config.faults = gysim::kInBootLoader;
+    Plug(config);
+    m_dialogs->AnswerMessage(wxYES);
+
+    m_frame = new KDGYUSB_frame(nullptr, wxID_ANY, "Kordane Gyrot USB", kResources);
+    m_frame->Show();
+    const auto back = [&] {
+        ReceiverEntry current;
+        FrameList(m_frame)->GetCurrent(current);
+        return Link().IsConnected() && current.FirmwareMinor() == 10 && current.friendlyName == "Stage Left";
+    };
+    ASSERT_TRUE(YieldUntil(back, 40000));
+
+    EXPECT_EQ(Asked("Firmware Update"), 1);
+    EXPECT_EQ(Asked("GYUsb firmware Update"), 1) << "the flash ran in the real progress dialog";
+    EXPECT_EQ(Asked("Success"), 1);
+    const auto state = gysim::State(kPath);
+    EXPECT_FALSE(state->bootLoader);
+    EXPECT_EQ(state->resets, 1);
+    EXPECT_EQ(state->download.image, image) << "the firmware arrived byte for byte";
+    auto* receivers = wxDynamicCast(m_frame->FindWindow(KDGYInfo_Control::ID_LIST), wxChoice);
+    ASSERT_NE(receivers, nullptr);
+    EXPECT_EQ(receivers->GetStringSelection(), "Gyrot USB - Stage Left");
+    EXPECT_TRUE(YieldUntil([&] { return Asked("Download preset?") == 1; }, 2000)) << "connected as any receiver";
+    EXPECT_EQ(OpenProgressDialog(), nullptr);
 }
 
 } // namespace

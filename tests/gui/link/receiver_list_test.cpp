@@ -66,6 +66,22 @@ protected:
         return flags;
     }
 
+    std::vector<int> BootLoaderFlags() const
+    {
+        std::vector<int> flags;
+        for (const ReceiverEntry& entry : list->Entries())
+            flags.push_back(entry.bootLoader);
+        return flags;
+    }
+
+    static std::vector<int> CommandsSentTo(const std::string& path)
+    {
+        std::vector<int> commands;
+        for (const gysim::Report& report : gysim::SentReports(path))
+            commands.push_back(report.at(1));
+        return commands;
+    }
+
     std::vector<int> chosen;
     int refreshed = 0;
 };
@@ -145,11 +161,15 @@ TEST_F(ReceiverListTest, ReceiversAreListedOrDroppedByHowTheyAnswer)
         unsigned faults;
         int ticks;
         std::vector<std::string> names;
+        std::vector<int> bootLoader;
+        std::vector<int> commands;
     } cases[] = {
-        {"no receiver", false, gysim::kNoFault, 3, {}},
-        {"answering", true, gysim::kNoFault, 7, {"Ring"}},
-        {"silent", true, gysim::kSilent, 5 + wxkdGYUSBList::kAnswerTicks, {}},
-        {"no name", true, gysim::kNoNameAnswer, 6 + wxkdGYUSBList::kAnswerTicks, {""}},
+        {"no receiver", false, gysim::kNoFault, 3, {}, {}, {}},
+        {"answering", true, gysim::kNoFault, 7, {"Ring"}, {0}, {0x45, 0x47}},
+        {"silent", true, gysim::kSilent, 5 + wxkdGYUSBList::kAnswerTicks + wxkdGYUSBList::kBootLoaderTicks, {}, {},
+         {0x45, 0xA7}},
+        {"no name", true, gysim::kNoNameAnswer, 6 + wxkdGYUSBList::kAnswerTicks, {""}, {0}, {0x45, 0x47}},
+        {"in its boot loader", true, gysim::kInBootLoader, 5 + wxkdGYUSBList::kAnswerTicks, {""}, {1}, {0x45, 0xA7}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,10 +179,42 @@ TEST_F(ReceiverListTest, ReceiversAreListedOrDroppedByHowTheyAnswer)
         chosen.clear();
         EXPECT_EQ(RunRefresh(true, false), c.ticks);
         EXPECT_EQ(ListedNames(), c.names);
+        EXPECT_EQ(BootLoaderFlags(), c.bootLoader);
+        EXPECT_EQ(CommandsSentTo("rx"), c.commands);
         const int expectedIndex = c.names.empty() ? -1 : 0;
         EXPECT_EQ(list->GetCurrentIndex(), expectedIndex);
         EXPECT_EQ(chosen, std::vector<int>{expectedIndex});
     }
+}
+
+// A receiver in its boot loader is listed, but one that runs its firmware is
+// picked before it; chosen by the user, it stays current through the periodic
+// refreshes, though not through a scan that closes the main link.
+TEST_F(ReceiverListTest, AReceiverInItsBootLoaderIsListedAndPickedLast)
+{
+    AddReceiver("rx-1", "", gysim::kInBootLoader);
+    AddReceiver("rx-2", "Ring");
+    RunRefresh(true, false);
+    EXPECT_EQ(BootLoaderFlags(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(list->GetCurrentIndex(), 1) << "the receiver that runs its firmware is picked";
+    EXPECT_EQ(CurrentFlags(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(CommandsSentTo("rx-2"), (std::vector<int>{0x45, 0x47})) << "nothing else for a running receiver";
+
+    list->SetCurrentIndex(0);
+    RunRefresh(false, false);
+    EXPECT_EQ(list->GetCurrentIndex(), 0) << "still current after a periodic refresh";
+    EXPECT_EQ(CurrentFlags(), (std::vector<int>{1, 0}));
+
+    RunRefresh(false, true);
+    EXPECT_EQ(list->GetCurrentIndex(), -1) << "a scan starts without a current receiver";
+
+    gysim::RemoveReceiver("rx-2");
+    RunRefresh(true, false);
+    EXPECT_EQ(list->GetCurrentIndex(), 0) << "with no other, the receiver in its boot loader is picked";
+    EXPECT_EQ(CurrentFlags(), std::vector<int>{1});
+
+    list->MarkCurrentRunning();
+    EXPECT_EQ(BootLoaderFlags(), std::vector<int>{0});
 }
 
 TEST_F(ReceiverListTest, ASecondRefreshIsRefusedWhileOneRunsAndResetAllClosesTheMainLinkFirst)

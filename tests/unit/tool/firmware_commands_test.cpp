@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +27,16 @@ std::string LastLine(const std::string& text)
         return "";
     const std::size_t start = text.find_last_of("\n\r", end);
     return text.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+}
+
+// The command byte of each report in a simulated receiver's log file.
+std::vector<std::string> CommandsIn(const std::string& logPath)
+{
+    std::vector<std::string> commands;
+    std::istringstream lines(Slurp(logPath));
+    for (std::string line; std::getline(lines, line);)
+        commands.push_back(line.substr(3, 2));
+    return commands;
 }
 
 class FirmwareCommands : public testing::Test {
@@ -64,9 +77,13 @@ protected:
 
 TEST_F(FirmwareCommands, ReceiversListsPathNameAndFirmware)
 {
-    const ToolRun run = Tool("name=Stage Left,fw=1.2;name=Spare,fw=2.10;name=Mute,faults=silent", "receivers");
+    const ToolRun run = Tool("name=Stage Left,fw=1.2,log=" + Path("sent-1.txt") +
+                                 ";name=Spare,fw=2.10;name=Mute,faults=silent;name=Stranded,faults=bootloader",
+                             "receivers");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "sim:1\tStage Left\t1.02\nsim:2\tSpare\t2.10\nsim:3\t-\t-\n");
+    EXPECT_EQ(run.out, "sim:1\tStage Left\t1.02\nsim:2\tSpare\t2.10\nsim:3\t-\t-\nsim:4\t-\tin boot loader\n");
+    EXPECT_EQ(CommandsIn(Path("sent-1.txt")), (std::vector<std::string>{"45", "47"}))
+        << "a receiver that answers is sent the ping and the name request, nothing else";
 
     const ToolRun none = Tool("none", "receivers");
     EXPECT_EQ(none.status, 0);
@@ -81,6 +98,16 @@ TEST_F(FirmwareCommands, FlashInstallsTheFileAndPrintsTheNewVersion)
     EXPECT_EQ(run.out, "firmware 1.03 installed on sim:2 (Spare)\n");
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one progress line, updated in place";
     EXPECT_EQ(LastLine(run.err), "100% Sending Firmware.. " + Checksum("0x%X") + "   ");
+}
+
+// A receiver whose earlier update did not finish answers only in its boot
+// loader; the flash brings it back running, name and all.
+TEST_F(FirmwareCommands, AReceiverInItsBootLoaderIsFlashedBackToLife)
+{
+    const ToolRun run = Tool("name=Stranded,fw=1.2,newfw=1.3,faults=bootloader",
+                             "firmware flash '" + Path("fw.hex") + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "firmware 1.03 installed on sim:1 (Stranded)\n");
 }
 
 TEST_F(FirmwareCommands, ATransferThatLostABlockIsSentAgain)
