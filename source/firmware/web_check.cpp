@@ -55,8 +55,11 @@ private:
     UsbLink* m_link;
 };
 
+// The editor runs once per user and no transfer of this check runs yet, so a
+// temporary file in the folder is one an earlier, interrupted run left.
 WebCheckOutcome WebCheck::Run()
 {
+    RemoveStaleTemporaryFiles(m_settings.localFolder);
     std::string text;
     WebResult fetched;
     {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,20 @@ using Clock = std::chrono::steady_clock;
 // the stall timer get their turn.
 constexpr int kPollMilliseconds = 100;
 constexpr long kMaxRedirects = 5;
+// A transfer's temporary file is its target's name, this suffix and the six
+// characters mkstemp chose.
+const char* const kTemporarySuffix = ".part";
+constexpr std::size_t kTemporaryUniqueLength = 6;
+
+bool IsTemporaryFileName(const std::string& name)
+{
+    const std::size_t suffix = name.rfind(kTemporarySuffix);
+    if (suffix == std::string::npos || suffix == 0)
+        return false;
+    const std::string unique = name.substr(suffix + std::string(kTemporarySuffix).size());
+    return unique.size() == kTemporaryUniqueLength &&
+           std::all_of(unique.begin(), unique.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
+}
 
 void InitCurlOnce()
 {
@@ -97,7 +112,7 @@ class TemporaryFileSink : public BodySink {
 public:
     explicit TemporaryFileSink(const std::string& target) : m_target(target)
     {
-        std::string pattern = target + ".partXXXXXX";
+        std::string pattern = target + kTemporarySuffix + "XXXXXX";
         const int fd = mkstemp(pattern.data());
         if (fd < 0)
             return;
@@ -414,4 +429,21 @@ WebResult FetchUrlText(const std::string& url, std::string& text, const WebOptio
     if (!result)
         text.clear();
     return result;
+}
+
+int RemoveStaleTemporaryFiles(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    if (error)
+        return 0;
+    int removed = 0;
+    for (const fs::directory_entry& entry : entries) {
+        if (!IsTemporaryFileName(entry.path().filename().string()) || !entry.is_regular_file(error) ||
+            entry.is_symlink(error))
+            continue;
+        removed += fs::remove(entry.path(), error) ? 1 : 0;
+    }
+    return removed;
 }

@@ -97,3 +97,10 @@ WebResult DownloadUrlToFile(const std::string& url, const std::string& localPath
 // Fetches `url` into `text`, at most kMaxVersionFileBytes (TooLarge beyond).
 // `text` is empty on failure.
 WebResult FetchUrlText(const std::string& url, std::string& text, const WebOptions& options = {});
+
+// A transfer that was killed (the program ended by a signal, the machine
+// turned off) leaves its temporary file behind. Removes such files of ours
+// (regular files named as DownloadUrlToFile names them) from `folder`; other
+// files and links stay. Call it only while no transfer into `folder` runs.
+// Returns how many were removed; a folder that cannot be read gives 0.
+int RemoveStaleTemporaryFiles(const std::string& folder);

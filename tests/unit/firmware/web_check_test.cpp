@@ -206,6 +206,33 @@ TEST_F(WebCheckTest, TheQuestionFollowsTheVersionsAndNoAnswerDownloadsNothing)
     EXPECT_EQ(m_reporter.logs[1], "Remote: 0.0.1 [gy_0_0_1.hex]");
 }
 
+// A transfer killed by a signal leaves its temporary file; the next check
+// removes those of ours and nothing else, even before the server answers.
+TEST_F(WebCheckTest, TemporaryFilesAnInterruptedRunLeftAreRemovedAtTheNextCheck)
+{
+    const std::vector<std::string> ours = {"gy_2_10.hex.partAb12Cd", "gylatest_version.txt.partXYZ789"};
+    const std::vector<std::string> others = {"notes.part",        "fw.hex.part12345", "fw.hex.partial",
+                                             "fw.hex.part1234567", "fw.hex.partAB-12C", "gy_1_2_5.hex"};
+    for (const std::string& name : ours)
+        WriteFile(Local(name), "half a firmware");
+    for (const std::string& name : others)
+        WriteFile(Local(name), "kept");
+    fs::create_directory(Local("folder.partQWERTY"));
+    WriteFile(m_root + "/elsewhere.hex", "not ours");
+    fs::create_symlink(m_root + "/elsewhere.hex", Local("link.hex.partLINK01"));
+    m_settings.baseUrl = "http://127.0.0.1:1/unreachable/";
+
+    Run();
+
+    for (const std::string& name : ours)
+        EXPECT_FALSE(fs::exists(Local(name))) << name;
+    for (const std::string& name : others)
+        EXPECT_TRUE(fs::exists(Local(name))) << name;
+    EXPECT_TRUE(fs::is_directory(Local("folder.partQWERTY")));
+    EXPECT_TRUE(fs::is_symlink(Local("link.hex.partLINK01")));
+    EXPECT_TRUE(fs::exists(m_root + "/elsewhere.hex"));
+}
+
 // One box tells what failed and why; nothing goes to the log, which would
 // open a second box on top of it.
 TEST_F(WebCheckTest, AnUnusableServerVersionFileShowsTheErrorBoxAndWritesNothing)
