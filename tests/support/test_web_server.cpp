@@ -228,9 +228,10 @@ void TestWebServer::Answer(Connection& connection)
         return;
     ++m_requests;
     const WebRoute route = RouteOf(path);
-    std::string head = "HTTP/1.1 " + std::to_string(route.status) + " " + Reason(route.status) +
-                       "\r\nContent-Length: " + std::to_string(route.body.size()) +
-                       "\r\nConnection: close\r\n";
+    std::string head = "HTTP/1.1 " + std::to_string(route.status) + " " + Reason(route.status) + "\r\n";
+    if (route.behaviour != WebRoute::Behaviour::StallUnannounced)
+        head += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
+    head += "Connection: close\r\n";
     if (!route.location.empty())
         head += "Location: " + route.location + "\r\n";
     connection.Write(head + "\r\n");
@@ -239,6 +240,6 @@ void TestWebServer::Answer(Connection& connection)
         return;
     }
     connection.Write(route.body.substr(0, route.body.size() / 2));
-    if (route.behaviour == WebRoute::Behaviour::StallHalfway)
+    if (route.behaviour != WebRoute::Behaviour::DropHalfway)
         connection.WaitForClient(m_stop);
 }

@@ -15,6 +15,7 @@ struct WebRoute {
         Answer,        // status line, headers and the whole body
         DropHalfway,   // announces the whole body, sends half of it and closes
         StallHalfway,  // announces the whole body, sends half of it and waits
+        StallUnannounced,  // sends half of the body without announcing its size and waits
     };
     int status = 200;
     std::string body;

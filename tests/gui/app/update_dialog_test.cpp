@@ -630,28 +630,52 @@ TEST_F(WebCheckDialogTest, AnHttpsServerIsTrustedThroughItsCertificateAndTheLogS
     EXPECT_EQ(secure.Requests(), 1) << "answered No: nothing more is fetched";
 }
 
+// A server that announces the size shows a bar, one that does not a pulse:
+// Cancel stops the transfer either way.
 TEST_F(WebCheckDialogTest, CancellingTheFirmwareTransferLeavesTheOldFilesByteForByte)
 {
-    WriteFile("gylatest_version.txt", "1 2 5 gy_1_2_7.hex\n");
-    WriteFile("gy_1_2_7.hex", "an older file of the same name\n");
-    m_server.Serve("/gy/gylatest_version.txt", BodyRoute("1 2 7 gy_1_2_7.hex\n"));
-    m_server.Serve("/gy/gy_1_2_7.hex", BodyRoute(HexTextOf(Image()), WebRoute::Behaviour::StallHalfway));
+    const struct {
+        const char* label;
+        WebRoute::Behaviour behaviour;
+        bool pulsing;
+    } cases[] = {
+        {"size announced", WebRoute::Behaviour::StallHalfway, false},
+        {"size unknown", WebRoute::Behaviour::StallUnannounced, true},
+    };
     OpenOn(m_server);
-    m_dialogs->AnswerMessage(wxYES);
-    m_dialogs->CancelProgressWhen([this](const ScriptedDialogs::ProgressStep&) {
-        return m_dialogs->Records().back().text == "Downloading gy_1_2_7.hex...";
-    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteFile("gylatest_version.txt", "1 2 5 gy_1_2_7.hex\n");
+        WriteFile("gy_1_2_7.hex", "an older file of the same name\n");
+        m_server.Serve("/gy/gylatest_version.txt", BodyRoute("1 2 7 gy_1_2_7.hex\n"));
+        m_server.Serve("/gy/gy_1_2_7.hex", BodyRoute(HexTextOf(Image()), c.behaviour));
+        m_dialogs->ClearRecords();
+        m_logged.messages.clear();
+        m_dialogs->AnswerMessage(wxYES);
+        bool cancelledAtPulse = false;
+        m_dialogs->CancelProgressWhen([&](const ScriptedDialogs::ProgressStep& step) {
+            const bool firmware = m_dialogs->Records().back().text == "Downloading gy_1_2_7.hex...";
+            const bool pulse = step.value == ScriptedDialogs::kPulse;
+            // Pressed at the first update that shows some of the body.
+            if (!firmware || (pulse != c.pulsing) || (!pulse && step.value == 0))
+                return false;
+            cancelledAtPulse = pulse;
+            return true;
+        });
 
-    ClickCheckWeb();
-    wxLog::FlushActive();
+        ClickCheckWeb();
+        wxLog::FlushActive();
 
-    EXPECT_EQ(FileText("gylatest_version.txt"), "1 2 5 gy_1_2_7.hex\n");
-    EXPECT_EQ(FileText("gy_1_2_7.hex"), "an older file of the same name\n");
-    EXPECT_TRUE(m_logged.HasMessage("Error downloading/saving new firmware file"));
-    EXPECT_TRUE(m_logged.HasMessage("Could not fetch " + m_server.Url("/gy/gy_1_2_7.hex") + " over http: cancelled"));
-    EXPECT_EQ(RecordsOf(ScriptedDialogs::Kind::Progress).size(), 2u);
-    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
-    EXPECT_NE(m_link.GetDownloadState(), DownloadState::Running);
+        EXPECT_EQ(cancelledAtPulse, c.pulsing);
+        EXPECT_EQ(FileText("gylatest_version.txt"), "1 2 5 gy_1_2_7.hex\n");
+        EXPECT_EQ(FileText("gy_1_2_7.hex"), "an older file of the same name\n");
+        EXPECT_TRUE(m_logged.HasMessage("Error downloading/saving new firmware file"));
+        EXPECT_TRUE(
+            m_logged.HasMessage("Could not fetch " + m_server.Url("/gy/gy_1_2_7.hex") + " over http: cancelled"));
+        EXPECT_EQ(RecordsOf(ScriptedDialogs::Kind::Progress).size(), 2u);
+        EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
+        EXPECT_NE(m_link.GetDownloadState(), DownloadState::Running);
+    }
 }
 
 TEST_F(WebCheckDialogTest, TheRealProgressDialogsCancelStopsTheTransferAndAsksNothing)

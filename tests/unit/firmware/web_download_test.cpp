@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +65,43 @@ private:
     std::uint64_t m_cancelAt;
 };
 
+// A port on 127.0.0.1 whose listening socket never accepts and whose queue
+// is full, so that a further connection attempt is never answered.
+class UnansweredPort {
+public:
+    UnansweredPort()
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(m_listener, 0) != 0 ||
+            getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        for (int& client : m_queued) {
+            client = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(client, reinterpret_cast<sockaddr*>(&address), length);
+        }
+    }
+    ~UnansweredPort()
+    {
+        for (int client : m_queued)
+            close(client);
+        close(m_listener);
+    }
+    UnansweredPort(const UnansweredPort&) = delete;
+    UnansweredPort& operator=(const UnansweredPort&) = delete;
+
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    int m_queued[3] = {-1, -1, -1};
+};
+
 class WebDownloadTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -104,24 +148,55 @@ protected:
     WebOptions m_options;
 };
 
+// The saved file has the permissions a file made the ordinary way gets,
+// not the private ones of the temporary file it was written as.
 TEST_F(WebDownloadTest, ASuccessfulDownloadReplacesTheFileAndLeavesNothingElse)
 {
     const std::string firmware = FirmwareBytes(300 * 1024);
     m_server.Serve("/gyusb_fw.hex", BodyRoute(firmware));
     m_server.Serve("/moved.hex", Redirect(m_server.Url("/gyusb_fw.hex")));
-    for (const char* path : {"/gyusb_fw.hex", "/moved.hex"}) {
-        SCOPED_TRACE(path);
+    const struct {
+        const char* path;
+        mode_t umask;
+        fs::perms perms;
+    } cases[] = {
+        {"/gyusb_fw.hex", 022, fs::perms(0644)},
+        {"/moved.hex", 027, fs::perms(0640)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
         WriteFile(Local("gyusb_fw.hex"), kOldFile);
+        const mode_t previousMask = umask(c.umask);
 
         const WebResult result =
-            DownloadUrlToFile(m_server.Url(path), Local("gyusb_fw.hex"), m_options);
+            DownloadUrlToFile(m_server.Url(c.path), Local("gyusb_fw.hex"), m_options);
 
+        umask(previousMask);
         ASSERT_TRUE(result) << result.message;
         EXPECT_EQ(result.httpStatus, 200);
         EXPECT_EQ(result.scheme, "http");
         EXPECT_TRUE(ReadFile(Local("gyusb_fw.hex")) == firmware);
         EXPECT_EQ(FolderEntries(), std::set<std::string>{"gyusb_fw.hex"});
+        EXPECT_EQ(fs::status(Local("gyusb_fw.hex")).permissions(), c.perms);
     }
+}
+
+// A server that never answers the connection is given up after the connect
+// timeout, long before the stall timeout, and is told as a connection failure.
+TEST_F(WebDownloadTest, AConnectionNeverAnsweredEndsAtTheConnectTimeout)
+{
+    const UnansweredPort port;
+    WriteFile(Local("gyusb_fw.hex"), kOldFile);
+    m_options.connectTimeout = std::chrono::milliseconds(300);
+    m_options.stallTimeout = std::chrono::milliseconds(60000);
+    const auto start = std::chrono::steady_clock::now();
+
+    const WebResult result = DownloadUrlToFile(port.Url("/gyusb_fw.hex"), Local("gyusb_fw.hex"), m_options);
+
+    EXPECT_EQ(result.error, WebError::Connect) << result.message;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_TRUE(ReadFile(Local("gyusb_fw.hex")) == kOldFile);
+    EXPECT_EQ(FolderEntries(), std::set<std::string>{"gyusb_fw.hex"});
 }
 
 TEST_F(WebDownloadTest, AFailedDownloadLeavesTheOldFileByteForByteAndNoTemporaryFile)
