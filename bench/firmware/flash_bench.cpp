@@ -21,10 +21,18 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kPath = "bench-receiver";
 constexpr std::size_t kImageSize = 24560;
 
+// Notes when the transfer began (its progress starts at 0 with the image's
+// checksum) and when it ended (the progress reaches 100).
 class QuietReporter : public FlashReporter {
 public:
     void Status(const std::string&) override {}
-    void Progress(int, const std::string&) override {}
+    void Progress(int percent, const std::string& message) override
+    {
+        if (percent == 0 && message.rfind("Sending Firmware", 0) == 0)
+            transferStart = Clock::now();
+        else if (percent == 100)
+            transferEnd = Clock::now();
+    }
     void Message(const std::string& text, const std::string& caption, Icon) override
     {
         lastCaption = caption;
@@ -32,9 +40,19 @@ public:
     }
     bool Ask(const std::string&, const std::string&) override { return false; }
 
+    double TransferMs() const { return std::chrono::duration<double, std::milli>(transferEnd - transferStart).count(); }
+
     std::string lastCaption;
     std::string lastText;
+    Clock::time_point transferStart;
+    Clock::time_point transferEnd;
 };
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 FirmwareImage RandomImage()
 {
@@ -80,7 +98,10 @@ int main(int argc, char** argv)
     std::printf("pace: %d reports x %d ms = %.0f ms, fixed waits %.0f ms, receiver's erase %d ms: %.0f ms\n",
                 blocks + 2, BootLoaderSequence::kPollMs, reportsMs, fixedWaitsMs, gysim::kFlashEraseDelayMs,
                 paceMs);
+    std::printf("transfer pace: %d passes of %d ms, one report each: %.0f ms\n", blocks + 2,
+                BootLoaderSequence::kPollMs, reportsMs);
     std::vector<double> times;
+    std::vector<double> transfers;
     for (int run = 1; run <= runs; ++run) {
         UsbLink link;
         if (!Reconnect(link)) {
@@ -97,11 +118,13 @@ int main(int argc, char** argv)
             return 1;
         }
         times.push_back(ms);
-        std::printf("run %d: %.0f ms, %.3f x pace (%.3f x without the receiver's erase)\n", run, ms, ms / paceMs,
-                    (ms - gysim::kFlashEraseDelayMs) / (paceMs - gysim::kFlashEraseDelayMs));
+        transfers.push_back(reporter.TransferMs());
+        std::printf("run %d: %.0f ms, %.3f x pace; transfer %.0f ms, %.3f x its pace\n", run, ms, ms / paceMs,
+                    transfers.back(), transfers.back() / reportsMs);
     }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    std::printf("median: %.0f ms, %.3f x pace; target <= 1.05 x\n", median, median / paceMs);
+    const double median = Median(times);
+    const double transferMedian = Median(transfers);
+    std::printf("median: %.0f ms, %.3f x pace; transfer %.0f ms, %.3f x its pace; target <= 1.05 x\n", median,
+                median / paceMs, transferMedian, transferMedian / reportsMs);
     return 0;
 }
