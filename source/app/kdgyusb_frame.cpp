@@ -13,6 +13,7 @@
 #include "window_title.h"
 #include "wxgypanel_axis.h"
 #include "wxkdUSBConnection.h"
+#include "wxkd_idle_on_demand.h"
 
 #include <wx/display.h>
 #include <wx/filefn.h>
@@ -77,7 +78,9 @@ KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& ti
 // The editor area holds some two thousand windows, and by default every pass
 // of the event loop that goes idle (a hundred a second and more while values
 // stream in) sends each of them an idle and an update event. Nothing in the
-// editor handles either, so they go only to windows that ask for them.
+// editor handles either, so they go only to windows that ask for them; the
+// editor area also spares its windows the rest of the idle walk
+// (wxkdIdleOnDemand).
 void KDGYUSB_frame::vLimitIdleProcessing()
 {
     wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
@@ -241,8 +244,8 @@ void KDGYUSB_frame::vSetWindowIcon()
 // the wrappers take the window's white, the colour around the painted panels.
 void KDGYUSB_frame::vBuildEditorArea()
 {
-    m_editor = new wxScrolledWindow(this, ID_EDITOR_AREA, wxDefaultPosition, wxSize(800, 200),
-                                    wxVSCROLL, "panel");
+    m_editor = new wxkdIdleOnDemand<wxScrolledWindow>(this, ID_EDITOR_AREA, wxDefaultPosition,
+                                                      wxSize(800, 200), wxVSCROLL, "panel");
     m_editor->SetBackgroundColour(GetBackgroundColour());
     m_editor->SetScrollRate(0, 5);
     m_editor->SetVirtualSize(800, 1500);
