@@ -16,6 +16,7 @@
 
 #include "edit_history.h"
 #include "preset.h"
+#include "preset_compare.h"
 #include "preset_readback.h"
 #include "receiver_entry.h"
 #include "receiver_notices.h"
@@ -237,6 +238,13 @@ private:
     void vShowAndSendModule(ModuleRef module);
     bool bModuleForm(int kind, int index, DataVector& form) const;
     bool bSendModule(int kind, int index);
+    // The mark of module `index` of `kind` tells whether the receiver is known
+    // to hold it as the editor does.
+    void vShowModuleInStep(int kind, int index, bool inStep);
+    // A new or ended connection: what the receiver holds is not known.
+    void vForgetReceiverStep();
+    // After a read: the modules the receiver holds as the editor does are in step.
+    void vShowReadbackStep(const std::vector<FieldDifference>& differences);
     void vRetryUnsentModules();
     void vCalibrate(int index);
     void vOnSoloEvent(wxCommandEvent& event);

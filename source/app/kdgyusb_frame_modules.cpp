@@ -79,17 +79,53 @@ bool KDGYUSB_frame::bModuleForm(int kind, int index, DataVector& form) const
 // Sends one module of the preset when a receiver is connected and has the
 // module; true when the link took it. A send the full out-queue refused is
 // tried again at the next tick rather than lost.
+// A module that did not go out is no longer known to be on the receiver.
 bool KDGYUSB_frame::bSendModule(int kind, int index)
 {
     DataVector form;
-    if (!Link().IsConnected() || !ReceiverHasModule(kind, index) || !bModuleForm(kind, index, form))
+    if (!Link().IsConnected() || !ReceiverHasModule(kind, index) || !bModuleForm(kind, index, form)) {
+        vShowModuleInStep(kind, index, false);
         return false;
-    if (Link().SendModule(kind, index, form)) {
+    }
+    const bool taken = Link().SendModule(kind, index, form);
+    vShowModuleInStep(kind, index, taken);
+    if (taken) {
         m_unsentModules.erase({kind, index});
         return true;
     }
     m_unsentModules.insert({kind, index});
     return false;
+}
+
+void KDGYUSB_frame::vShowModuleInStep(int kind, int index, bool inStep)
+{
+    const auto position = static_cast<std::size_t>(index);
+    if (index < 0)
+        return;
+    if (kind == kModuleProcess && position < m_processPanels.size())
+        m_processPanels[position]->vShowReceiverStep(inStep);
+    else if (kind == kModuleMidi && position < m_midiPanels.size())
+        m_midiPanels[position]->vShowReceiverStep(inStep);
+}
+
+void KDGYUSB_frame::vForgetReceiverStep()
+{
+    for (KDGYProcess_Panel* panel : m_processPanels)
+        panel->vShowReceiverStep(false);
+    for (KDGYMIDI_Panel* panel : m_midiPanels)
+        panel->vShowReceiverStep(false);
+}
+
+void KDGYUSB_frame::vShowReadbackStep(const std::vector<FieldDifference>& differences)
+{
+    const std::vector<std::string> differing = DifferingModules(differences);
+    const auto differs = [&differing](const std::string& label) {
+        return std::find(differing.begin(), differing.end(), label) != differing.end();
+    };
+    for (std::size_t i = 0; i < m_processPanels.size(); ++i)
+        m_processPanels[i]->vShowReceiverStep(!differs(ProcessModuleLabel(i)));
+    for (std::size_t i = 0; i < m_midiPanels.size(); ++i)
+        m_midiPanels[i]->vShowReceiverStep(!differs(MidiModuleLabel(i)));
 }
 
 // Sends one module of the preset with a log line that ends in whether the

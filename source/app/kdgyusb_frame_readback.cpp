@@ -78,6 +78,7 @@ void KDGYUSB_frame::vShowReadbackResult(const PresetReadback& readback)
     const Preset received = readback.ReceiverPreset(m_preset);
     const std::vector<FieldDifference> differences = ComparePresets(received, m_preset, CompareScope::Receiver);
     const std::string text = ReadbackResultText(differences);
+    vShowReadbackStep(differences);
     if (differences.empty()) {
         Dialogs().ShowMessage(text, "Information", wxOK | wxICON_INFORMATION, this);
         return;
@@ -104,6 +105,7 @@ void KDGYUSB_frame::vTakeReceiverPreset(const Preset& received)
     m_preset = received;
     vRefreshPanels();
     vRecordReplacedModules(kTakenPresetStep);
+    vShowReadbackStep({});
 }
 
 // The receiver's modules with the editor's names, axes and panel layout; the

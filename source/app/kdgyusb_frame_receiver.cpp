@@ -180,6 +180,7 @@ void KDGYUSB_frame::vNoticeConnectionEnd()
     if (!ended)
         return;
     vEmptyGauges();
+    vForgetReceiverStep();
     if (!m_burnPending)
         return;
     m_burnPending = false;
@@ -454,12 +455,14 @@ void KDGYUSB_frame::vOnModuleReport(const ModuleReport& module)
     case ModuleReport::Meaning::Process:
         ApplyModuleReport(module, m_preset);
         ShowReceivedModule(m_processPanels, module.index, m_monitor != 0);
+        vShowModuleInStep(kModuleProcess, module.index, true);
         vSetAllMonitorStates(m_monitor);
         vStartHistory();
         break;
     case ModuleReport::Meaning::Midi:
         ApplyModuleReport(module, m_preset);
         ShowReceivedModule(m_midiPanels, module.index, m_monitor != 0);
+        vShowModuleInStep(kModuleMidi, module.index, true);
         vStartHistory();
         break;
     case ModuleReport::Meaning::IndexTooLarge:

@@ -36,6 +36,7 @@ ModulePanelFrame MidiFrame()
     frame.hideId = KDGYMIDI_Panel::ID_HIDE;
     frame.hideX = 260;
     frame.enableId = KDGYMIDI_Panel::ID_ENABLE;
+    frame.stepMarkId = KDGYMIDI_Panel::ID_STEP_MARK;
     frame.enableX = 280;
     frame.resizedEvent = EVT_MIDI_PANEL_RESIZED;
     frame.moduleChangedEvent = EVT_MIDI_MODULE_CHANGED;

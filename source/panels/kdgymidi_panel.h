@@ -84,6 +84,7 @@ public:
         ID_AFTERTOUCH_MIN = 1258,
         ID_OUTPUT_GAUGE = 1259,
         ID_OUTPUT_VALUE = 1260,
+        ID_STEP_MARK = 1261,
     };
 
     KDGYMIDI_Panel() = default;

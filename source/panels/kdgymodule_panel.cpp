@@ -1,6 +1,7 @@
 #include "kdgymodule_panel.h"
 
 #include "wxkd_bitmap_button.h"
+#include "receiver_step_mark.h"
 #include "wxkd_choice.h"
 
 #include <cstdint>
@@ -16,6 +17,10 @@ constexpr int kButtonSize = 15;
 const wxPoint kGaugePosition(60, 3);
 const wxSize kGaugeSize(100, 10);
 const wxRect kValueLabel(165, 0, 30, 15);
+// The receiver step mark sits between the value and the hide button.
+const wxSize kStepMarkSize(7, 7);
+constexpr int kStepMarkGap = 3;
+constexpr int kStepMarkY = 4;
 constexpr int kGaugeInitial = 30;
 const wxColour kKnobConstructionColour(255, 0, 0, 150);
 
@@ -69,6 +74,10 @@ wxKDPanel* KDGYModulePanel::BuildHeader(const wxString& name)
     gauge->SetActive(false);
 
     AddLabel(header, m_frame.valueId, "---", kValueLabel);
+
+    const wxRect markArea(wxPoint(m_frame.hideX - kStepMarkGap - kStepMarkSize.x, kStepMarkY), kStepMarkSize);
+    Skinned(new KDGYReceiverStepMark(header, m_frame.stepMarkId, markArea, ThemeColour("kd_blue", *wxBLUE),
+                                     ThemeColour("kd_gray", *wxBLACK)));
 
     auto* hide = new wxKDBitmapButton(header, m_frame.hideId, m_bmpHideDefault,
                                       wxPoint(m_frame.hideX, 0), wxSize(kButtonSize, kButtonSize));
@@ -192,6 +201,24 @@ void KDGYModulePanel::vSetExpanded(bool expand, bool notify)
     Fit();
     if (notify)
         vPostPanelEvent(m_frame.resizedEvent, 0);
+}
+
+wxColour KDGYModulePanel::ThemeColour(const wxString& key, const wxColour& fallback) const
+{
+    const wxColour themed = m_theme ? m_theme->GetColour(key) : wxColour();
+    return themed.IsOk() ? themed : fallback;
+}
+
+void KDGYModulePanel::vShowReceiverStep(bool inStep)
+{
+    if (auto* mark = Find<KDGYReceiverStepMark>(m_frame.stepMarkId))
+        mark->vShowInStep(inStep);
+}
+
+bool KDGYModulePanel::IsReceiverInStep() const
+{
+    const auto* mark = Find<KDGYReceiverStepMark>(m_frame.stepMarkId);
+    return mark && mark->IsInStep();
 }
 
 bool KDGYModulePanel::IsExpanded() const

@@ -1,5 +1,6 @@
 // What the Process and MIDI module panels share: a header that is always shown
-// (module name, live output gauge and value, hide and enable buttons) over a
+// (module name, live output gauge and value, the mark telling whether the
+// receiver holds the module, hide and enable buttons) over a
 // body that shows only while the panel is expanded, both painted by one of two
 // painters, one per state, and handing their children the piece of the picture
 // under them. The panels find their controls again by fixed ids.
@@ -45,6 +46,7 @@ struct ModulePanelFrame {
     int hideX;
     int enableId;
     int enableX;
+    int stepMarkId;
     wxEventType resizedEvent;
     wxEventType moduleChangedEvent;
 };
@@ -59,6 +61,10 @@ public:
     // Colours the output gauge while monitoring is on, greys it otherwise; the
     // value shows "---" while monitoring is off.
     void vSetMonitor(bool active);
+    // The header's mark: whether the connected receiver is known to hold the
+    // module as the panel shows it.
+    void vShowReceiverStep(bool inStep);
+    bool IsReceiverInStep() const;
 
     // Fits the shown children first, then sizes the panel to reach their far
     // edges plus a margin; the position stays.
@@ -86,6 +92,8 @@ protected:
     wxkdKnob* AddKnob(wxWindow* parent, int id, const wxRect& area, int min, int max);
     wxkdGauge* AddGauge(wxWindow* parent, int id, const wxRect& area, int min, int max,
                         int initial);
+    // The theme's colour under `key`, or `fallback` without one.
+    wxColour ThemeColour(const wxString& key, const wxColour& fallback) const;
     // Gives a picture button the piece of its parent's picture under it.
     void SkinButton(wxKDBitmapButton* button);
 

@@ -39,6 +39,7 @@ ModulePanelFrame ProcessFrame()
     frame.hideId = KDGYProcess_Panel::ID_HIDE;
     frame.hideX = 205;
     frame.enableId = KDGYProcess_Panel::ID_ENABLE;
+    frame.stepMarkId = KDGYProcess_Panel::ID_STEP_MARK;
     frame.enableX = 225;
     frame.resizedEvent = EVT_PROCESS_PANEL_RESIZED;
     frame.moduleChangedEvent = EVT_PROCESS_MODULE_CHANGED;

@@ -38,6 +38,7 @@ public:
         ID_OUTPUT_GAUGE = 315,
         ID_OUTPUT_VALUE = 316,
         ID_CENTER = 317,
+        ID_STEP_MARK = 318,
     };
 
     KDGYProcess_Panel() = default;

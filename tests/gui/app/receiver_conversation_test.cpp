@@ -13,6 +13,7 @@
 #include "new_preset.h"
 #include "preset_compare.h"
 #include "receiver_readback.h"
+#include "receiver_step_mark.h"
 #include "panel_test_support.h"
 #include "scripted_dialogs.h"
 #include "screenshot.h"
@@ -33,6 +34,7 @@
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/tooltip.h>
 #include <wx/utils.h>
 
 #include <gtest/gtest.h>
@@ -1315,6 +1317,25 @@ protected:
         Run(50);
     }
 
+    // The header marks of the 6 Process and the 10 MIDI panels: "1" for a
+    // module the receiver is known to hold, "0" otherwise.
+    std::string StepMarks()
+    {
+        std::string marks;
+        for (KDGYProcess_Panel* panel : Access::ProcessPanelsOf(*m_frame))
+            marks += panel->IsReceiverInStep() ? '1' : '0';
+        marks += ' ';
+        for (KDGYMIDI_Panel* panel : Access::MidiPanelsOf(*m_frame))
+            marks += panel->IsReceiverInStep() ? '1' : '0';
+        return marks;
+    }
+
+    wxString ProcessMarkTip(std::size_t index)
+    {
+        wxWindow* mark = Access::ProcessPanelsOf(*m_frame)[index]->FindWindow(KDGYProcess_Panel::ID_STEP_MARK);
+        return mark && mark->GetToolTip() ? mark->GetToolTip()->GetTip() : wxString();
+    }
+
     static std::string FileBytes(const wxString& path)
     {
         std::ifstream in(path.ToStdString(), std::ios::binary);
@@ -1401,6 +1422,7 @@ TEST_F(ReadbackTest, TakingTheReceiversPresetIsUndoneInOneStep)
     ASSERT_EQ(preset.GetMidi(2)->GetChannel(), 7);
     ASSERT_EQ(preset.GetMidi(6)->GetChannel(), 12);
     EXPECT_EQ(frame.GetMenuBar()->GetLabel(wxID_UNDO), "&Undo Receiver's Preset\tCtrl+Z");
+    EXPECT_EQ(StepMarks(), "111111 1111111111");
     EXPECT_TRUE(frame.GetTitle().Contains("*")) << frame.GetTitle();
 
     Command(wxID_UNDO);
@@ -1413,6 +1435,62 @@ TEST_F(ReadbackTest, TakingTheReceiversPresetIsUndoneInOneStep)
 
     Command(wxID_REDO);
     EXPECT_EQ(preset.GetMidi(6)->GetChannel(), 12);
+}
+
+// The mark in each module panel's header: not known after a connection whose
+// question was answered No, in step after a send; an edit that reached the
+// receiver keeps its module in step, a send the full out-queue refused loses
+// it until the retry, a read finds the module the receiver holds otherwise,
+// and the end of the connection loses them all.
+TEST_F(ReadbackTest, TheHeaderMarksTellWhichModulesTheReceiverIsKnownToHold)
+{
+    m_dialogs->AnswerMessage(wxNO);
+    KDGYUSB_frame& frame = OpenConnected();
+    Preset& preset = Access::PresetOf(frame);
+    EXPECT_EQ(StepMarks(), "000000 0000000000");
+    EXPECT_EQ(ProcessMarkTip(0), KDGYReceiverStepMark::kUnknownText);
+
+    Command(ID_SEND_ALL);
+    Run(50);
+    EXPECT_EQ(StepMarks(), "111111 1111111111");
+    EXPECT_EQ(ProcessMarkTip(0), KDGYReceiverStepMark::kInStepText);
+
+    preset.GetMidi(2)->SetChannel(4);
+    Edited(EVT_MIDI_MODULE_CHANGED, 2);
+    EXPECT_EQ(StepMarks(), "111111 1111111111");
+
+    while (Link().SendCommand(UsbCommand::TestLeds)) {
+    }
+    preset.GetProcess(3)->SetDepth(7);
+    Edited(EVT_PROCESS_MODULE_CHANGED, 3);
+    EXPECT_EQ(StepMarks(), "111011 1111111111");
+    EXPECT_EQ(ProcessMarkTip(3), KDGYReceiverStepMark::kUnknownText);
+    Poll();
+    Tick();
+    EXPECT_EQ(StepMarks(), "111111 1111111111") << "the retry went out";
+
+    Preset elsewhere = preset;
+    elsewhere.GetMidi(8)->SetChannel(11);
+    PutOnReceiver(kModuleMidi, 8, elsewhere);
+    m_dialogs->AnswerChoice(static_cast<int>(ReadbackChoice::SaveReceivers));
+    m_dialogs->AnswerFilePath(m_folder + "/receiver.gys");
+    ReadPreset();
+    EXPECT_EQ(StepMarks(), "111111 1111111101");
+
+    gysim::Unplug(kPath);
+    Poll();
+    Tick();
+    ASSERT_FALSE(Link().IsConnected());
+    EXPECT_EQ(StepMarks(), "000000 0000000000");
+}
+
+// A Yes to the question after a connection loads the offered preset and
+// sends it: every module is in step.
+TEST_F(ReadbackTest, APresetSentAfterTheConnectionQuestionPutsEveryModuleInStep)
+{
+    m_dialogs->AnswerMessage(wxYES);
+    OpenConnected();
+    EXPECT_EQ(StepMarks(), "111111 1111111111");
 }
 
 TEST_F(ReadbackTest, SendingTheEditorsPresetMakesTheReceiverMatch)
