@@ -5,10 +5,8 @@
 #include <istream>
 #include <string>
 
-// Writes `bytes` to a temporary file in the folder of `path`, flushes it to
-// disk and renames it over `path`, so readers never see a half-written file.
-// A replaced file keeps its permissions; a write-protected one is refused.
-// Throws ToolError, leaving `path` as it was, when any step fails.
+// Writes `bytes` to `path` whole or not at all (ReplaceFileWhole). Throws
+// ToolError, leaving `path` as it was, when it cannot.
 void WriteFileWhole(const std::string& path, const std::string& bytes);
 
 // The whole content of a file. Throws ToolError when it cannot be read.

@@ -1,5 +1,6 @@
 #include "preset_document.h"
 
+#include "file_replace.h"
 #include "file_size_limit.h"
 #include "sync_order_probe.h"
 
@@ -205,7 +206,7 @@ TEST(ReplaceFileContentsTest, ASaveThroughALinkWritesTheFileItPointsTo)
             EXPECT_EQ(ModeOf(c.file), 0640u);
         }
         for (const wxString& entry : folder.Entries())
-            EXPECT_FALSE(entry.StartsWith(".gys-save")) << entry;
+            EXPECT_FALSE(entry.StartsWith(kReplaceTemporaryPrefix)) << entry;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "file_replace.h"
 #include "file_size_limit.h"
 #include "new_preset.h"
 #include "preset_file.h"
@@ -214,7 +215,7 @@ TEST_F(GyusbTool, BadInputIsOneLineAndWritesNothing)
         EXPECT_FALSE(fs::exists(Path("out.bin"))) << c.error;
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(m_dir))
-        EXPECT_NE(entry.path().filename().string().rfind(".gyusb-tool-", 0), 0u) << entry.path();
+        EXPECT_NE(entry.path().filename().string().rfind(kReplaceTemporaryPrefix, 0), 0u) << entry.path();
 }
 
 TEST_F(GyusbTool, OutputThatCannotBeWrittenIsAnError)
@@ -356,7 +357,7 @@ TEST_F(GyusbTool, AReplacedOutputKeepsItsModeAndIsReplacedWholeNeverInPlace)
     }
     EXPECT_EQ(Slurp(out), PresetBytes(MakeNewPreset(), MakeNewPresetLayout())) << "a failed write leaves it whole";
     for (const fs::directory_entry& entry : fs::directory_iterator(m_dir))
-        EXPECT_NE(entry.path().filename().string().rfind(".gyusb-tool-", 0), 0u) << entry.path();
+        EXPECT_NE(entry.path().filename().string().rfind(kReplaceTemporaryPrefix, 0), 0u) << entry.path();
 
 }
 
