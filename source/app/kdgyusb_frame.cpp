@@ -174,7 +174,14 @@ void KDGYUSB_frame::vLoadSettings(const wxString& fileName)
         allKeysPresent &= config->Read("/GENERAL/AutoFirmwareCheck", &m_autoFirmwareCheck,
                                        m_autoFirmwareCheck);
         allKeysPresent &= config->Read("/GENERAL/Developer", &m_developer, m_developer);
+        // The copy is made before this object's write replaces the file.
+        if (config->WasDamaged()) {
+            m_settingsTrouble.damagedFile = fileName;
+            if (KeepDamagedSettingsCopy(fileName))
+                m_settingsTrouble.damagedCopy = fileName + ".damaged";
+        }
     }
+    // The file is written only when this changes what it holds.
     if (!allKeysPresent)
         vSaveSettings(fileName);
 }
@@ -192,7 +199,7 @@ void KDGYUSB_frame::vSaveSettings(const wxString& fileName)
     for (const auto& [key, member] : StringSettings())
         config->Write(key, *member);
     config->Write("/GENERAL/AutoFirmwareCheck", m_autoFirmwareCheck);
-    m_settingsSaved = folderMade && config->Flush();
+    m_settingsTrouble.unwrittenFile = folderMade && config->Flush() ? wxString() : fileName;
 }
 
 bool KDGYUSB_frame::bCheckResources()
@@ -212,16 +219,32 @@ bool KDGYUSB_frame::bCheckResources()
     return true;
 }
 
-// One box tells what start-up made and what it could not make.
-void KDGYUSB_frame::vCreateLibraryFolders()
+FolderCreation KDGYUSB_frame::CreateLibraryFolders() const
 {
-    const FolderCreation folders = CreateMissingFolders({
+    return CreateMissingFolders({
         m_libraryPath,
         PresetFolder(),
         m_libraryPath + "/" + m_updatesPath,
     });
-    const wxString unwrittenSettings = m_settingsSaved ? wxString() : m_userFolders.settingsFile;
-    const StartupNotice notice = MakeStartupNotice(folders, unwrittenSettings);
+}
+
+// One box tells what start-up made and what it could not make. An empty
+// library path would put the library's folders at the root of the file
+// system, and one that cannot be made holds no presets: the default library
+// is used for this run then. The setting itself is not changed by this, so a
+// library on a disk that is not mounted today is found again next time.
+void KDGYUSB_frame::vCreateLibraryFolders()
+{
+    FolderCreation folders;
+    if (!m_libraryPath.empty())
+        folders = CreateLibraryFolders();
+    if (!wxDirExists(m_libraryPath) && m_libraryPath != m_userFolders.defaultLibrary) {
+        m_settingsTrouble.unusableLibrary = m_libraryPath;
+        m_settingsTrouble.libraryUsed = m_userFolders.defaultLibrary;
+        m_libraryPath = m_userFolders.defaultLibrary;
+        folders = CreateLibraryFolders();
+    }
+    const StartupNotice notice = MakeStartupNotice(folders, m_settingsTrouble);
     if (notice.text.empty())
         return;
     std::printf("*%s: %s", notice.caption.utf8_str().data(), notice.text.utf8_str().data());

@@ -20,6 +20,7 @@
 #include "preset_readback.h"
 #include "receiver_entry.h"
 #include "receiver_notices.h"
+#include "startup_checks.h"
 #include "theme_registry.h"
 #include "user_folders.h"
 #include "user_dialogs.h"
@@ -185,6 +186,7 @@ private:
     std::vector<std::pair<const char*, wxString*>> StringSettings();
     bool bCheckResources();
     void vCreateLibraryFolders();
+    FolderCreation CreateLibraryFolders() const;
     void vSetWindowIcon();
     void vApplyResizeRule();
     void vBuildEditorArea();
@@ -344,8 +346,8 @@ private:
     int m_tickCount = 0;
     ThemeRegistry m_theme;
 
-    // False when the last write of the settings file failed.
-    bool m_settingsSaved = true;
+    // What start-up met in the settings, told in the start-up box.
+    SettingsTrouble m_settingsTrouble;
     wxString m_libraryPath;
     wxString m_presetPath;
     wxString m_updatesPath;

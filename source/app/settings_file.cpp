@@ -1,20 +1,148 @@
 #include "settings_file.h"
 
+#include "file_replace.h"
+
 #include <wx/convauto.h>
 #include <wx/filename.h>
 
 #include <filesystem>
-#include <string>
+#include <fstream>
 #include <system_error>
+#include <utility>
+#include <vector>
 
-std::unique_ptr<wxFileConfig> OpenSettingsFile(const wxString& fileName)
+namespace {
+
+struct FileText {
+    std::string text;
+    bool readable = true;
+};
+
+// A missing file reads as empty; one that cannot be read, or is larger than
+// any the editor writes, as unreadable.
+FileText ReadSettingsText(const wxString& fileName)
 {
-    // The relative-path style keeps a bare file name relative to the working
-    // directory instead of the user's settings folder.
-    return std::make_unique<wxFileConfig>("Kordane Gyrot USB", wxEmptyString, fileName,
-                                          wxEmptyString,
-                                          wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_RELATIVE_PATH,
-                                          wxConvAuto());
+    const std::string path(fileName.fn_str());
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    std::string text(kMaxSettingsFileBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!in.is_open() || in.bad())
+        return {std::string(), false};
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxSettingsFileBytes)
+        return {std::string(), false};
+    return {text, true};
+}
+
+// Every entry below the current path of `config`, as full key and raw value.
+void CollectEntries(wxFileConfig& config, std::vector<std::pair<wxString, wxString>>& entries)
+{
+    const wxString path = config.GetPath();
+    wxString name;
+    long index = 0;
+    for (bool more = config.GetFirstEntry(name, index); more; more = config.GetNextEntry(name, index))
+        entries.emplace_back(path + "/" + name, config.Read(name, wxString()));
+    std::vector<wxString> groups;
+    for (bool more = config.GetFirstGroup(name, index); more; more = config.GetNextGroup(name, index))
+        groups.push_back(name);
+    for (const wxString& group : groups) {
+        config.SetPath(group);
+        CollectEntries(config, entries);
+        config.SetPath(path);
+    }
+}
+
+} // namespace
+
+namespace settings_detail {
+
+void ComplaintCounter::DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&)
+{
+    if (level <= wxLOG_Warning)
+        ++m_count;
+}
+
+ParseSource::ParseSource(const std::string& text)
+    : m_text(text),
+      m_stream(m_text.data(), m_text.size()),
+      m_previousTarget(wxLog::SetActiveTarget(&m_complaints)),
+      // A caller's wxLogNull must not hide the complaints from the counter.
+      m_wasLogging(wxLog::EnableLogging(true))
+{
+}
+
+std::size_t ParseSource::EndParse()
+{
+    wxLog::EnableLogging(m_wasLogging);
+    wxLog::SetActiveTarget(m_previousTarget);
+    return m_complaints.Count();
+}
+
+} // namespace settings_detail
+
+SettingsFile::SettingsFile(const wxString& fileName, const std::string& text, bool readable)
+    : ParseSource(text),
+      wxFileConfig(m_stream, wxConvAuto()),
+      m_fileName(fileName)
+{
+    m_damaged = EndParse() != 0 || !readable;
+    DisableAutoSave();
+    // A damaged file is replaced at the next write even when no value changes.
+    if (m_damaged)
+        DropUnreadableLines();
+    else
+        m_written = Text();
+    m_text.clear();
+}
+
+SettingsFile::~SettingsFile()
+{
+    Flush();
+}
+
+bool SettingsFile::Flush(bool)
+{
+    const std::string text = Text();
+    if (text == m_written)
+        return true;
+    if (ReplaceFileWhole(std::string(m_fileName.fn_str()), text))
+        return false;
+    m_written = text;
+    return true;
+}
+
+std::string SettingsFile::Text()
+{
+    wxMemoryOutputStream out;
+    Save(out, wxConvUTF8);
+    const wxStreamBuffer& buffer = *out.GetOutputStreamBuffer();
+    return std::string(static_cast<const char*>(buffer.GetBufferStart()), buffer.GetIntPosition());
+}
+
+// The toolkit keeps the lines it could not parse and would write them back;
+// the settings are rebuilt from the entries it could read, values as written.
+void SettingsFile::DropUnreadableLines()
+{
+    const wxString path = GetPath();
+    const bool expanding = IsExpandingEnvVars();
+    SetExpandEnvVars(false);
+    SetPath("/");
+    std::vector<std::pair<wxString, wxString>> entries;
+    CollectEntries(*this, entries);
+    DeleteAll();
+    for (const auto& [key, value] : entries)
+        Write(key, value);
+    SetExpandEnvVars(expanding);
+    SetPath(path);
+}
+
+std::unique_ptr<SettingsFile> OpenSettingsFile(const wxString& fileName)
+{
+    const FileText file = ReadSettingsText(fileName);
+    return std::make_unique<SettingsFile>(fileName, file.text, file.readable);
 }
 
 bool MakeSettingsFolder(const wxString& fileName)
@@ -24,5 +152,13 @@ bool MakeSettingsFolder(const wxString& fileName)
         return true;
     std::error_code error;
     std::filesystem::create_directories(std::string(folder.fn_str()), error);
+    return !error;
+}
+
+bool KeepDamagedSettingsCopy(const wxString& fileName)
+{
+    std::error_code error;
+    std::filesystem::copy_file(std::string(fileName.fn_str()), std::string((fileName + ".damaged").fn_str()),
+                               std::filesystem::copy_options::overwrite_existing, error);
     return !error;
 }

@@ -50,7 +50,29 @@ FolderCreation CreateMissingFolders(const std::vector<wxString>& folders)
     return result;
 }
 
-StartupNotice MakeStartupNotice(const FolderCreation& folders, const wxString& unwrittenSettingsFile)
+namespace {
+
+wxString SettingsTroubleText(const SettingsTrouble& settings)
+{
+    wxString text;
+    if (!settings.libraryUsed.empty())
+        text += (settings.unusableLibrary.empty() ? wxString("No library folder is set")
+                                                  : "The library folder " + settings.unusableLibrary + " cannot be used") +
+                "; the library is in " + settings.libraryUsed + " instead.\n";
+    if (!settings.damagedFile.empty()) {
+        text += "The settings file " + settings.damagedFile +
+                " was damaged: what could not be read is back to its default.\n";
+        text += settings.damagedCopy.empty() ? wxString("No copy of the damaged file could be kept.\n")
+                                             : "The damaged file is kept as " + settings.damagedCopy + "\n";
+    }
+    if (!settings.unwrittenFile.empty())
+        text += "The settings could not be saved in " + settings.unwrittenFile + "\n";
+    return text;
+}
+
+} // namespace
+
+StartupNotice MakeStartupNotice(const FolderCreation& folders, const SettingsTrouble& settings)
 {
     StartupNotice notice;
     if (!folders.created.empty() || !folders.failed.empty())
@@ -59,10 +81,10 @@ StartupNotice MakeStartupNotice(const FolderCreation& folders, const wxString& u
         notice.text += "They have been created in your behalf\n" + folders.created;
     if (!folders.failed.empty())
         notice.text += "These could not be created:\n" + folders.failed;
-    if (!unwrittenSettingsFile.empty())
-        notice.text += "The settings could not be saved in " + unwrittenSettingsFile + "\n";
+    const wxString trouble = SettingsTroubleText(settings);
+    notice.text += trouble;
 
-    const bool failed = !folders.failed.empty() || !unwrittenSettingsFile.empty();
+    const bool failed = !folders.failed.empty() || !trouble.empty();
     notice.caption = failed ? "Warning" : "Information";
     notice.style = wxOK | (failed ? wxICON_WARNING : wxICON_INFORMATION);
     return notice;

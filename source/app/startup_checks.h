@@ -24,13 +24,24 @@ struct FolderCreation {
 // that are missing too.
 FolderCreation CreateMissingFolders(const std::vector<wxString>& folders);
 
+// What start-up met in the settings: a file that could not be written, a
+// damaged file and the copy kept of it (empty when none could be made), a
+// library path that could not be used and the folder used instead.
+struct SettingsTrouble {
+    wxString unwrittenFile;
+    wxString damagedFile;
+    wxString damagedCopy;
+    wxString unusableLibrary;
+    wxString libraryUsed;
+};
+
 // The box shown at the end of start-up: the folders made, those that could not
-// be made and a settings file that could not be written. Empty text when there
-// is nothing to tell.
+// be made and the trouble met in the settings. Empty text when there is nothing
+// to tell.
 struct StartupNotice {
     wxString text;
     wxString caption;
     long style = 0;
 };
 
-StartupNotice MakeStartupNotice(const FolderCreation& folders, const wxString& unwrittenSettingsFile);
+StartupNotice MakeStartupNotice(const FolderCreation& folders, const SettingsTrouble& settings);

@@ -36,7 +36,7 @@ public:
     int ShowMessage(const wxString& text, const wxString& caption, long style,
                     wxWindow* parent) override
     {
-        return wxMessageBox(text, caption, style, parent);
+        return wxMessageBox(ShortenLongWords(text), caption, style, parent);
     }
 
     std::optional<wxString> AskText(const wxString& message, const wxString& caption,
@@ -74,7 +74,33 @@ public:
     }
 };
 
+wxString ShortenedWord(const wxString& word, std::size_t maxRun)
+{
+    if (word.length() <= maxRun)
+        return word;
+    // The end of a path names the file, so it keeps the larger part.
+    const std::size_t head = (maxRun - 1) / 3;
+    const std::size_t tail = maxRun - 1 - head;
+    return word.Left(head) + wxUniChar(0x2026) + word.Right(tail);
+}
+
 } // namespace
+
+wxString ShortenLongWords(const wxString& text, std::size_t maxRun)
+{
+    wxString shortened;
+    wxString word;
+    for (const wxUniChar c : text) {
+        if (wxIsspace(c)) {
+            shortened += ShortenedWord(word, maxRun);
+            shortened += c;
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return shortened + ShortenedWord(word, maxRun);
+}
 
 UserDialogs& Dialogs()
 {

@@ -7,6 +7,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,11 @@ public:
     // Moves the bar back and forth, for work whose size is not known.
     virtual bool Pulse(const wxString& message) = 0;
 };
+
+// `text` with every run of more than `maxRun` characters without a space (a
+// long path, mostly) shortened to its start and its end around an ellipsis,
+// so that no box grows wider than the screen for one word.
+wxString ShortenLongWords(const wxString& text, std::size_t maxRun = 100);
 
 class UserDialogs {
 public:

@@ -9,7 +9,11 @@
 
 bool SaveScreenshot(wxWindow* window, const wxString& name)
 {
-    const wxRect area = window->GetScreenRect();
+    return SaveScreenArea(window->GetScreenRect(), name);
+}
+
+bool SaveScreenArea(const wxRect& area, const wxString& name)
+{
     wxBitmap shot(area.width, area.height);
     {
         wxScreenDC screen;

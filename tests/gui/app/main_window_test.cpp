@@ -2,6 +2,19 @@
 // each test, with the scripted dialogs standing in for every message box.
 #include "main_window_fixture.h"
 #include "about_box.h"
+#include "file_replace.h"
+#include "gtk_message_boxes.h"
+#include "screenshot.h"
+#include "sync_order_probe.h"
+#include "user_dialogs.h"
+
+#include <wx/sstream.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -540,6 +553,154 @@ TEST_F(MainWindowTest, RecentFilesComeFromTheSettingsFile)
     EXPECT_EQ(entries->FindItemByPosition(0)->GetId(), wxID_FILE1);
     EXPECT_TRUE(entries->FindItemByPosition(0)->GetItemLabelText().Contains("gig.gys"));
     EXPECT_TRUE(entries->FindItemByPosition(1)->GetItemLabelText().Contains("rehearsal.gys"));
+}
+
+std::string FileBytes(const wxString& path)
+{
+    std::ifstream in(std::string(path.fn_str()), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct stat FileStatus(const wxString& path)
+{
+    struct stat status {};
+    stat(path.fn_str(), &status);
+    return status;
+}
+
+// Once written, the settings file is left alone by a start that changes no
+// value; a change replaces it whole, on disk before it takes the name.
+TEST_F(MainWindowTest, TheSettingsFileIsWrittenWholeAndOnlyWhenAValueChanges)
+{
+    Open();
+    const wxDateTime written(1, wxDateTime::Jan, 2020);
+    ASSERT_TRUE(wxFileName(SettingsPath()).SetTimes(nullptr, &written, nullptr));
+    const struct stat before = FileStatus(SettingsPath());
+
+    KDGYUSB_frame* frame = Open();
+    EXPECT_EQ(FileStatus(SettingsPath()).st_ino, before.st_ino);
+    EXPECT_EQ(FileStatus(SettingsPath()).st_mtime, before.st_mtime) << "a start without a change writes nothing";
+
+    chmod(SettingsPath().fn_str(), 0600);
+    sync_order::Clear();
+    frame->GetMenuBar()->Check(ID_AUTO_FIRMWARE_CHECK, false);
+    wxCommandEvent toggle(wxEVT_MENU, ID_AUTO_FIRMWARE_CHECK);
+    frame->ProcessWindowEvent(toggle);
+
+    EXPECT_EQ(sync_order::Calls(), (std::vector<std::string>{"fsync", "rename", "fsync"}));
+    EXPECT_NE(FileStatus(SettingsPath()).st_ino, before.st_ino) << "a new file renamed over the old one";
+    EXPECT_EQ(FileStatus(SettingsPath()).st_mode & 07777, 0600u);
+    EXPECT_TRUE(ReadText(SettingsPath()).Contains("AutoFirmwareCheck=0\n"));
+    EXPECT_EQ(wxFindFirstFile(m_folder + "/" + kReplaceTemporaryPrefix + "*"), "") << "no temporary file left";
+}
+
+// Garbage after a readable start: the start-up is quiet but for one box, the
+// readable value stays, the rest takes its default, the damaged file is kept
+// beside the new one, and the next start finds nothing to tell.
+TEST_F(MainWindowTest, ADamagedSettingsFileIsToldOnceAndKeptAsACopy)
+{
+    std::string damaged = "[GENERAL]\nPresetPath=mine\n";
+    std::uint32_t seed = 26;
+    for (int i = 0; i < 64 * 1024; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        damaged += static_cast<char>(seed >> 24);
+    }
+    {
+        std::ofstream out(std::string(SettingsPath().fn_str()), std::ios::binary);
+        out << damaged;
+    }
+    LoggedProblems problems;
+
+    Open();
+
+    EXPECT_EQ(problems.Count(), 0) << "no toolkit complaint reaches the user";
+    ASSERT_EQ(m_dialogs->Records().size(), 1u);
+    const ScriptedDialogs::Record& box = m_dialogs->Records()[0];
+    EXPECT_EQ(box.caption, "Warning");
+    EXPECT_TRUE(box.text.Contains("The settings file gyusb.ini was damaged")) << box.text;
+    EXPECT_TRUE(box.text.Contains("kept as gyusb.ini.damaged")) << box.text;
+    EXPECT_EQ(FileBytes(SettingsPath() + ".damaged"), damaged);
+
+    const std::string rewritten = FileBytes(SettingsPath());
+    EXPECT_LT(rewritten.size(), 2048u) << "the garbage is not kept";
+    wxStringInputStream text(wxString::FromUTF8(rewritten));
+    const wxFileConfig settings(text);
+    EXPECT_EQ(problems.Count(), 0) << rewritten;
+    EXPECT_EQ(settings.Read("/GENERAL/PresetPath", ""), "mine");
+    EXPECT_EQ(settings.Read("/GENERAL/UpdatesPath", ""), "gyupdates");
+
+    m_dialogs->ClearRecords();
+    Open();
+    EXPECT_TRUE(m_dialogs->Records().empty());
+    EXPECT_EQ(FileBytes(SettingsPath()), rewritten);
+}
+
+// An empty library path would make the library's folders at the root of the
+// file system; one that cannot be made holds nothing. Either way the default
+// library takes its place for the run, and the box says so.
+TEST_F(MainWindowTest, AnEmptyOrUnusableLibraryPathFallsBackToTheDefaultLibrary)
+{
+    const bool rootHadPresets = wxDirExists("/presets");
+    WriteText(m_folder + "/plain-file", "x");
+    const wxString library = m_folder + "/kdlibrary";
+    const struct {
+        wxString path;
+        wxString told;
+    } cases[] = {
+        {"", "No library folder is set; the library is in " + library + " instead.\n"},
+        {m_folder + "/plain-file/lib",
+         "The library folder " + m_folder + "/plain-file/lib cannot be used; the library is in " + library +
+             " instead.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        WriteText(SettingsPath(), "[GENERAL]\nLibraryPath=" + c.path + "\n");
+        m_dialogs->ClearRecords();
+        LoggedProblems problems;
+
+        Open();
+
+        EXPECT_EQ(problems.Count(), 0);
+        ASSERT_EQ(m_dialogs->Records().size(), 1u);
+        EXPECT_TRUE(m_dialogs->Records()[0].text.EndsWith(c.told)) << m_dialogs->Records()[0].text;
+        EXPECT_EQ(m_dialogs->Records()[0].caption, "Warning");
+        EXPECT_TRUE(wxDirExists(library + "/presets"));
+        EXPECT_TRUE(wxDirExists(library + "/gyupdates"));
+        if (!rootHadPresets) {
+            EXPECT_FALSE(wxDirExists("/presets"));
+        }
+    }
+}
+
+// The real box for a library path of 5,000 characters: the path is shortened
+// and the box stays narrower than the screen.
+TEST_F(MainWindowTest, AVeryLongLibraryPathGivesABoxThatFitsOnTheScreen)
+{
+    const GtkMessageBoxes gtk;
+    if (!gtk.Usable())
+        GTEST_SKIP() << "wx is not built on GTK here";
+    WriteText(SettingsPath(), "[GENERAL]\nLibraryPath=" + m_folder + "/" + wxString(5000, 'l') + "\n");
+    auto scripted = InstallDialogs(MakeWxDialogs());
+
+    wxRect box;
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        box = gtk.Frame("Warning");
+        if (box.IsEmpty())
+            return;
+        SaveScreenArea(box, "long-library-path-box.png");
+        gtk.CloseAll({"Warning"});
+    });
+    closer.Start(300);
+    Open();
+    closer.Stop();
+    InstallDialogs(std::move(scripted));
+
+    ASSERT_FALSE(box.IsEmpty()) << "the box was shown";
+    std::printf("long library path: box %dx%d at %d,%d\n", box.width, box.height, box.x, box.y);
+    EXPECT_LT(box.width, 1000);
+    EXPECT_GE(box.x, 0);
+    EXPECT_TRUE(wxDirExists(m_folder + "/kdlibrary/presets"));
 }
 
 } // namespace

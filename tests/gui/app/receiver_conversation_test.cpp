@@ -5,6 +5,7 @@
 #include "CKDGYDebugDialog.h"
 #include "KDGYInfo_Control.h"
 #include "frame_children.h"
+#include "gtk_message_boxes.h"
 #include "gysim.h"
 #include "modal_run.h"
 #include "kdgymidi_panel.h"
@@ -1129,57 +1130,6 @@ TEST_F(ConversationTest, ANoticeFloodShowsOneBoxPerKindAtATimeAndLeavesNothingQu
     std::printf("notice flood: %d error and %d success boxes for 6000 reports each, resident %+ld kB\n",
                 errorsDuringFlood, successesDuringFlood, residentAfter - residentBefore);
 }
-
-// The GTK message box behind wxMessageBox is no wx window; the test closes it
-// through GTK itself, looked up at run time in the toolkit already loaded.
-class GtkMessageBoxes {
-public:
-    GtkMessageBoxes()
-        : m_listToplevels(reinterpret_cast<ListFn>(dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"))),
-          m_freeList(reinterpret_cast<FreeFn>(dlsym(RTLD_DEFAULT, "g_list_free"))),
-          m_isVisible(reinterpret_cast<VisibleFn>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"))),
-          m_title(reinterpret_cast<TitleFn>(dlsym(RTLD_DEFAULT, "gtk_window_get_title"))),
-          m_respond(reinterpret_cast<RespondFn>(dlsym(RTLD_DEFAULT, "gtk_dialog_response")))
-    {
-    }
-
-    bool Usable() const { return m_listToplevels && m_freeList && m_isVisible && m_title && m_respond; }
-
-    // Answers OK in every visible window with one of these titles.
-    int CloseAll(const std::vector<std::string>& titles) const
-    {
-        int closed = 0;
-        List* all = m_listToplevels();
-        for (List* item = all; item; item = item->next) {
-            const char* title = m_title(item->data);
-            if (!m_isVisible(item->data) || !title
-                || std::find(titles.begin(), titles.end(), title) == titles.end())
-                continue;
-            m_respond(item->data, kResponseOk);
-            ++closed;
-        }
-        m_freeList(all);
-        return closed;
-    }
-
-private:
-    struct List {
-        void* data;
-        List* next;
-        List* previous;
-    };
-    static constexpr int kResponseOk = -5;
-    using ListFn = List* (*)();
-    using FreeFn = void (*)(List*);
-    using VisibleFn = int (*)(void*);
-    using TitleFn = const char* (*)(void*);
-    using RespondFn = void (*)(void*, int);
-    ListFn m_listToplevels;
-    FreeFn m_freeList;
-    VisibleFn m_isVisible;
-    TitleFn m_title;
-    RespondFn m_respond;
-};
 
 TEST_F(ConversationTest, TheRealMessageBoxesStayOneAtATimeUnderAFlood)
 {

@@ -118,3 +118,31 @@ TEST(ScriptedDialogsTest, ScopedInstallPutsBackWhatWasInstalled)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShortenLongWordsTest, OnlyWordsLongerThanTheLimitAreShortenedAroundAnEllipsis)
+{
+    const wxString longPath = "/media/" + wxString(4980, 'x') + "/lib/presets";
+    const wxString ellipsis(wxUniChar(0x2026));
+    const struct {
+        wxString text;
+        wxString shown;
+    } cases[] = {
+        {"Missing resource file: /usr/share/a.png", "Missing resource file: /usr/share/a.png"},
+        {wxString(100, 'a'), wxString(100, 'a')},
+        {wxString(33, 'a') + wxString(68, 'b'), wxString(33, 'a') + ellipsis + wxString(66, 'b')},
+        {"These could not be created:\n" + longPath + ": File name too long\nend",
+         "These could not be created:\n/media/" + wxString(26, 'x') + ellipsis + wxString(53, 'x') +
+             "/lib/presets: File name too long\nend"},
+    };
+    for (const auto& c : cases) {
+        const wxString shown = ShortenLongWords(c.text);
+        EXPECT_EQ(shown, c.shown);
+        for (const wxString& word : wxSplit(shown, ' '))
+            for (const wxString& part : wxSplit(word, '\n'))
+                EXPECT_LE(part.length(), 100u) << part;
+    }
+}
+
+} // namespace

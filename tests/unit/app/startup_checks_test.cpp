@@ -101,30 +101,55 @@ TEST(CreateMissingFoldersTest, NamesAFolderThatCouldNotBeCreatedWithTheReason)
 
 TEST(MakeStartupNoticeTest, TellsWhatWasMadeAndWhatFailed)
 {
+    const SettingsTrouble none;
+    SettingsTrouble unwritten;
+    unwritten.unwrittenFile = "/c/gyusb.ini";
+    SettingsTrouble damaged;
+    damaged.damagedFile = "/c/gyusb.ini";
+    damaged.damagedCopy = "/c/gyusb.ini.damaged";
+    SettingsTrouble damagedWithoutCopy = damaged;
+    damagedWithoutCopy.damagedCopy.clear();
+    SettingsTrouble emptyLibrary;
+    emptyLibrary.libraryUsed = "/d/kdlibrary";
+    SettingsTrouble unusableLibrary = emptyLibrary;
+    unusableLibrary.unusableLibrary = "/proc/lib";
     const struct {
         FolderCreation folders;
-        wxString unwrittenSettings;
+        SettingsTrouble settings;
         wxString text;
         wxString caption;
         long style;
     } cases[] = {
-        {{}, "", "", "Information", wxOK | wxICON_INFORMATION},
-        {{"/a\n/a/b\n", ""}, "",
+        {{}, none, "", "Information", wxOK | wxICON_INFORMATION},
+        {{"/a\n/a/b\n", ""}, none,
          "One or more library folders were missing.\nThey have been created in your behalf\n/a\n/a/b\n",
          "Information", wxOK | wxICON_INFORMATION},
-        {{"/a/b\n", "/x: Permission denied\n"}, "",
+        {{"/a/b\n", "/x: Permission denied\n"}, none,
          "One or more library folders were missing.\nThey have been created in your behalf\n/a/b\n"
          "These could not be created:\n/x: Permission denied\n",
          "Warning", wxOK | wxICON_WARNING},
-        {{"", "/x: Permission denied\n"}, "/c/gyusb.ini",
+        {{"", "/x: Permission denied\n"}, unwritten,
          "One or more library folders were missing.\nThese could not be created:\n/x: Permission denied\n"
          "The settings could not be saved in /c/gyusb.ini\n",
          "Warning", wxOK | wxICON_WARNING},
-        {{}, "/c/gyusb.ini", "The settings could not be saved in /c/gyusb.ini\n", "Warning",
-         wxOK | wxICON_WARNING},
+        {{}, unwritten, "The settings could not be saved in /c/gyusb.ini\n", "Warning", wxOK | wxICON_WARNING},
+        {{}, damaged,
+         "The settings file /c/gyusb.ini was damaged: what could not be read is back to its default.\n"
+         "The damaged file is kept as /c/gyusb.ini.damaged\n",
+         "Warning", wxOK | wxICON_WARNING},
+        {{}, damagedWithoutCopy,
+         "The settings file /c/gyusb.ini was damaged: what could not be read is back to its default.\n"
+         "No copy of the damaged file could be kept.\n",
+         "Warning", wxOK | wxICON_WARNING},
+        {{"/d/kdlibrary\n", ""}, emptyLibrary,
+         "One or more library folders were missing.\nThey have been created in your behalf\n/d/kdlibrary\n"
+         "No library folder is set; the library is in /d/kdlibrary instead.\n",
+         "Warning", wxOK | wxICON_WARNING},
+        {{}, unusableLibrary, "The library folder /proc/lib cannot be used; the library is in /d/kdlibrary instead.\n",
+         "Warning", wxOK | wxICON_WARNING},
     };
     for (const auto& c : cases) {
-        const StartupNotice notice = MakeStartupNotice(c.folders, c.unwrittenSettings);
+        const StartupNotice notice = MakeStartupNotice(c.folders, c.settings);
         EXPECT_EQ(notice.text, c.text);
         if (c.text.empty())
             continue;
