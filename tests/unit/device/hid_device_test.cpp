@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <sstream>
 
 #include "sim_receiver_fixture.h"
@@ -31,6 +32,40 @@ TEST_F(HidDeviceTest, The101stQueuedReportIsRefusedAndTheOther100AreWrittenByOne
     ASSERT_EQ(sent.size(), 100u);
     for (int k = 0; k < 100; ++k)
         EXPECT_EQ(sent[k], NumberedReport(k)) << "report " << k;
+}
+
+// Reading stops at a full in-queue: what does not fit stays with hidapi and
+// arrives, in order, once the queue was emptied. The receiver's handle holds
+// 64 reports, so two rounds are needed to fill the 100 slots.
+TEST_F(HidDeviceTest, AFullInQueueLeavesTheRestOfTheInputWithHidapi)
+{
+    HidDevice& device = link.Device();
+    const auto sendNumbered = [](int first, int count) {
+        for (int k = first; k < first + count; ++k) {
+            gysim::Report report(39, 0);
+            report[0] = 0xC3;
+            report[1] = static_cast<std::uint8_t>(k);
+            ASSERT_TRUE(gysim::SendUnprompted(kPath, report));
+        }
+    };
+    sendNumbered(0, 64);
+    ASSERT_TRUE(device.Poll());
+    sendNumbered(64, 64);
+    ASSERT_TRUE(device.Poll());
+    EXPECT_EQ(device.InQueue().Count(), 100);
+    EXPECT_EQ(device.InQueue().OverflowCount(), 0) << "nothing was read that the queue could not take";
+
+    std::vector<int> order;
+    unsigned char report[39];
+    for (int round = 0; round < 2; ++round) {
+        while (device.PopInput(report, 39) > 0)
+            order.push_back(report[1]);
+        ASSERT_TRUE(device.Poll());
+    }
+    std::vector<int> expected(128);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(ReceiverState().droppedInputReports, 0u);
 }
 
 TEST_F(HidDeviceTest, DelayedCloseWritesWhatIsQueuedAndClosesInTheSamePoll)
