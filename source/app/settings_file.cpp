@@ -59,6 +59,33 @@ void CollectEntries(wxFileConfig& config, std::vector<std::pair<wxString, wxStri
 
 namespace settings_detail {
 
+namespace {
+
+std::size_t assertionCount = 0;
+
+void CountAssertion(const wxString&, int, const wxString&, const wxString&, const wxString&)
+{
+    ++assertionCount;
+}
+
+} // namespace
+
+AssertionCounter::AssertionCounter()
+    : m_previous(wxSetAssertHandler(CountAssertion)),
+      m_countBefore(assertionCount)
+{
+}
+
+AssertionCounter::~AssertionCounter()
+{
+    wxSetAssertHandler(m_previous);
+}
+
+std::size_t AssertionCounter::Count() const
+{
+    return assertionCount - m_countBefore;
+}
+
 void ComplaintCounter::DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&)
 {
     if (level <= wxLOG_Warning)
@@ -68,6 +95,7 @@ void ComplaintCounter::DoLogRecord(wxLogLevel level, const wxString&, const wxLo
 ParseSource::ParseSource(const std::string& text)
     : m_text(text),
       m_stream(m_text.data(), m_text.size()),
+      m_assertions(std::make_unique<AssertionCounter>()),
       m_previousTarget(wxLog::SetActiveTarget(&m_complaints)),
       // A caller's wxLogNull must not hide the complaints from the counter.
       m_wasLogging(wxLog::EnableLogging(true))
@@ -78,7 +106,9 @@ std::size_t ParseSource::EndParse()
 {
     wxLog::EnableLogging(m_wasLogging);
     wxLog::SetActiveTarget(m_previousTarget);
-    return m_complaints.Count();
+    const std::size_t assertions = m_assertions->Count();
+    m_assertions.reset();
+    return m_complaints.Count() + assertions;
 }
 
 } // namespace settings_detail
@@ -126,6 +156,7 @@ std::string SettingsFile::Text()
 // the settings are rebuilt from the entries it could read, values as written.
 void SettingsFile::DropUnreadableLines()
 {
+    const settings_detail::AssertionCounter quiet;
     const wxString path = GetPath();
     const bool expanding = IsExpandingEnvVars();
     SetExpandEnvVars(false);

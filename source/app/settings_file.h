@@ -37,7 +37,23 @@ private:
     std::size_t m_count = 0;
 };
 
-// What the parse of a SettingsFile reads from, with the complaints counter
+// Counts the toolkit's debug assertions instead of showing them: some lines
+// of a damaged file trip them inside the parser. Installed for as long as
+// the object lives.
+class AssertionCounter {
+public:
+    AssertionCounter();
+    ~AssertionCounter();
+    AssertionCounter(const AssertionCounter&) = delete;
+    AssertionCounter& operator=(const AssertionCounter&) = delete;
+    std::size_t Count() const;
+
+private:
+    wxAssertHandler_t m_previous;
+    std::size_t m_countBefore;
+};
+
+// What the parse of a SettingsFile reads from, with the complaints counters
 // installed for as long as the parse runs. It is a base class listed before
 // wxFileConfig so that both are ready before the toolkit's parse starts.
 class ParseSource {
@@ -51,6 +67,7 @@ protected:
 
 private:
     ComplaintCounter m_complaints;
+    std::unique_ptr<AssertionCounter> m_assertions;
     wxLog* m_previousTarget;
     bool m_wasLogging;
 };
