@@ -45,6 +45,26 @@ bool Replug(const std::string& path) {
   return WithReceiver(path, [](SimReceiver& r, std::int64_t) { r.Replug(); });
 }
 
+bool ReplugAt(const std::string& path, const std::string& newPath) {
+  return Controlled([&](Simulator& sim) { return sim.Move(path, newPath); });
+}
+
+std::uint64_t StartListening() {
+  return Controlled([](Simulator& sim) { return sim.StartListening(); });
+}
+
+std::vector<PlugEvent> TakePlugEvents(std::uint64_t listener) {
+  return Controlled([&](Simulator& sim) { return sim.TakePlugEvents(listener); });
+}
+
+void StopListening(std::uint64_t listener) {
+  Controlled([&](Simulator& sim) { sim.StopListening(listener); });
+}
+
+void SetPlugAnnouncements(bool on) {
+  Controlled([&](Simulator& sim) { sim.SetAnnouncing(on); });
+}
+
 bool SetFaults(const std::string& path, unsigned faults) {
   return WithReceiver(path, [&](SimReceiver& r, std::int64_t) { r.SetFaults(faults); });
 }

@@ -219,6 +219,10 @@ bool RemoveReceiver(const std::string& path);
 // handles stay dead.
 bool Unplug(const std::string& path);
 bool Replug(const std::string& path);
+// Unplugged and plugged in again where the system gives it another path:
+// `path` is gone, the receiver answers at `newPath` with its state. False
+// when `newPath` is empty or taken.
+bool ReplugAt(const std::string& path, const std::string& newPath);
 bool SetFaults(const std::string& path, unsigned faults);
 bool SetRingOn(const std::string& path, bool on);
 bool SetFirmwareVersion(const std::string& path, int major, int minor);
@@ -237,6 +241,24 @@ bool SendUnprompted(const std::string& path, const Report& report);
 std::vector<Report> SentReports(const std::string& path);
 bool ClearSentReports(const std::string& path);
 std::optional<ReceiverState> State(const std::string& path);
+
+// Plug announcements, as the system's device monitor makes them: a listener
+// hears of every receiver that arrived on the bus or left it (unplugged,
+// removed, resetting, moved to another path) since it last asked, the
+// departures first. A receiver that left and came back between two questions
+// is announced as gone, then arrived. Present receivers are not announced to a
+// new listener. TakePlugEvents of an unknown listener is empty.
+struct PlugEvent {
+  bool arrived = false;
+  std::string path;
+};
+// StartListening gives 0, a listener that never hears anything, while
+// announcements are off: a system without a device monitor. They are on after
+// Reset().
+std::uint64_t StartListening();
+std::vector<PlugEvent> TakePlugEvents(std::uint64_t listener);
+void StopListening(std::uint64_t listener);
+void SetPlugAnnouncements(bool on);
 
 // Removes every receiver, kills every open handle, returns to the real clock.
 void Reset();

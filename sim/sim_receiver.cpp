@@ -107,6 +107,12 @@ void SimReceiver::Unplug() {
 
 void SimReceiver::Replug() { plugged_ = true; }
 
+void SimReceiver::MoveTo(const std::string& path) {
+  Unplug();
+  config_.path = path;
+  Replug();
+}
+
 void SimReceiver::SetFirmwareVersion(int major, int minor) {
   config_.firmwareMajor = major;
   config_.firmwareMinor = minor;

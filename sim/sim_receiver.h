@@ -31,6 +31,7 @@ class SimReceiver {
 
   void Unplug();
   void Replug();
+  void MoveTo(const std::string& path);
   void SetFaults(unsigned faults) { config_.faults = faults; }
   void SetRingOn(bool on) { config_.ringOn = on; }
   void SetFirmwareVersion(int major, int minor);

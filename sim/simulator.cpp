@@ -77,6 +77,7 @@ void Simulator::AdvanceClock(std::int64_t microseconds) {
 void Simulator::Reset() {
   configured_ = true;
   manual_ = false;
+  announcing_ = true;
   receivers_.clear();
 }
 
@@ -93,6 +94,49 @@ bool Simulator::Remove(const std::string& path) {
   receivers_.erase(it);
   return true;
 }
+
+bool Simulator::Move(const std::string& path, const std::string& newPath) {
+  SimReceiver* r = Find(path);
+  if (r == nullptr || newPath.empty() || Find(newPath) != nullptr) return false;
+  r->MoveTo(newPath);
+  return true;
+}
+
+Simulator::BusView Simulator::PresentNow() {
+  BusView view;
+  const std::int64_t now = NowUs();
+  for (const auto& r : receivers_)
+    if (r->IsPresent(now)) view[r->Config().path] = r->Session();
+  return view;
+}
+
+std::uint64_t Simulator::StartListening() {
+  if (!announcing_) return 0;
+  listeners_[nextListener_] = PresentNow();
+  return nextListener_++;
+}
+
+// The announcements are the difference between what the listener saw last and
+// the bus now; a changed session means the receiver left in between.
+std::vector<PlugEvent> Simulator::TakePlugEvents(std::uint64_t listener) {
+  const auto found = listeners_.find(listener);
+  if (found == listeners_.end()) return {};
+  BusView& seen = found->second;
+  const BusView now = PresentNow();
+  std::vector<PlugEvent> events;
+  for (const auto& [path, session] : seen) {
+    const auto still = now.find(path);
+    if (still == now.end() || still->second != session) events.push_back({false, path});
+  }
+  for (const auto& [path, session] : now) {
+    const auto before = seen.find(path);
+    if (before == seen.end() || before->second != session) events.push_back({true, path});
+  }
+  seen = now;
+  return events;
+}
+
+void Simulator::StopListening(std::uint64_t listener) { listeners_.erase(listener); }
 
 SimReceiver* Simulator::Find(const std::string& path) {
   for (auto& r : receivers_)

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,8 +46,15 @@ class Simulator {
 
   bool Add(const ReceiverConfig& config);
   bool Remove(const std::string& path);
+  // Unplugs the receiver at `path` and plugs it in again at `newPath`.
+  bool Move(const std::string& path, const std::string& newPath);
   SimReceiver* Find(const std::string& path);
   const std::vector<std::unique_ptr<SimReceiver>>& Receivers() const { return receivers_; }
+
+  std::uint64_t StartListening();
+  std::vector<PlugEvent> TakePlugEvents(std::uint64_t listener);
+  void StopListening(std::uint64_t listener);
+  void SetAnnouncing(bool on) { announcing_ = on; }
 
   // Brings every receiver up to the current time and hands out what it said.
   void CatchUpAll();
@@ -72,6 +80,13 @@ class Simulator {
   std::uint64_t nextId_ = 1;
   std::vector<std::unique_ptr<SimReceiver>> receivers_;
   std::vector<hid_device_*> handles_;
+  // What each listener saw on the bus when it last asked: the session of
+  // every present receiver by path.
+  using BusView = std::map<std::string, std::uint64_t>;
+  BusView PresentNow();
+  std::map<std::uint64_t, BusView> listeners_;
+  std::uint64_t nextListener_ = 1;
+  bool announcing_ = true;
 };
 
 } // namespace gysim

@@ -14,6 +14,7 @@
 //   kdgyusb_frame_firmware.cpp   the firmware version check and the update dialog
 #pragma once
 
+#include "device_watch.h"
 #include "edit_history.h"
 #include "preset.h"
 #include "preset_compare.h"
@@ -228,6 +229,8 @@ private:
     void vAskWhatIsUnknown();
     void vAskToDownloadPreset();
     void vRefreshReceiverList(bool pickFirst, bool disconnectMain);
+    void vFollowDeviceChanges();
+    void vConnectArrivedReceiver();
     bool bConnectCurrent();
     void vReportAccessRefused(const std::string& path, int openError);
 
@@ -390,6 +393,13 @@ private:
     // The receiver the keep-alive closed; it is connected again only once the
     // list manager's probe hears it answer.
     std::string m_silentKey;
+    // The system's device announcements; null where it has none, and then the
+    // periodic refresh finds receivers that come and go.
+    std::unique_ptr<DeviceWatch> m_deviceWatch;
+    // A device arrived or left and the list has not been refreshed since.
+    bool m_busChanged = false;
+    // Paths of the devices that arrived since the last refresh started.
+    std::vector<std::string> m_arrivedKeys;
     // The receiver whose connection question was asked last.
     std::string m_askedKey;
     // The receiver in its boot loader the user was last offered the update for.

@@ -19,6 +19,7 @@
 #include <wx/stdpaths.h>
 #include <wx/toolbar.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <variant>
 
@@ -74,6 +75,7 @@ void KDGYUSB_frame::vCreateReceiverLinks()
     m_usb = new wxkdUSBConnection(this, ID_USB_CONNECTION);
     m_usb->Start();
     m_usbList = new wxkdGYUSBList(this, ID_USB_LIST, &m_usb->Link());
+    m_deviceWatch = OpenDeviceWatch();
 }
 
 void KDGYUSB_frame::vCreateDebugDialog()
@@ -114,6 +116,7 @@ void KDGYUSB_frame::vLog(const wxString& text)
 void KDGYUSB_frame::vOnTick(wxTimerEvent&)
 {
     m_debugDialog->vShowTraffic();
+    vFollowDeviceChanges();
     vNoticeConnectionEnd();
     vRetryUnsentModules();
     if (Link().IsConnected())
@@ -123,9 +126,51 @@ void KDGYUSB_frame::vOnTick(wxTimerEvent&)
     vOfferBootLoaderRescue();
     vWatchEraseProgress();
     vWatchReadback();
-    if (PeriodicRefreshDue(m_tickCount))
-        vRefreshReceiverList(m_current.key.empty() && !m_userHold, false);
+    if (!m_deviceWatch && PeriodicRefreshDue(m_tickCount))
+        vRefreshReceiverList(!Link().IsConnected() && !m_userHold, false);
     m_tickTimer.StartOnce(kTickMilliseconds);
+}
+
+// Any arrival or departure refreshes the list as soon as no refresh runs,
+// making the first receiver that answers current when none is connected and
+// the user holds nothing. The link itself closes at the first failed read or
+// write of a receiver that left.
+void KDGYUSB_frame::vFollowDeviceChanges()
+{
+    if (!m_deviceWatch)
+        return;
+    for (const DeviceChange& change : m_deviceWatch->TakeChanges()) {
+        m_busChanged = true;
+        if (change.kind == DeviceChange::Kind::Arrived)
+            m_arrivedKeys.push_back(change.path);
+    }
+    if (!m_busChanged || (m_usbList && m_usbList->IsRefreshing()))
+        return;
+    m_busChanged = false;
+    vRefreshReceiverList(!Link().IsConnected() && !m_userHold, false);
+}
+
+// A receiver plugged in while none is connected is connected once its probe
+// answered, even against the user's Disconnect or "No Device": plugging one in
+// is asking for it. Devices that did not answer (not receivers) change nothing.
+// While a newer change waits for its refresh, the arrivals wait with it.
+void KDGYUSB_frame::vConnectArrivedReceiver()
+{
+    if (m_busChanged)
+        return;
+    std::vector<std::string> arrived;
+    arrived.swap(m_arrivedKeys);
+    if (!m_usbList || Link().IsConnected() || m_usbList->IsRefreshing())
+        return;
+    const std::vector<ReceiverEntry>& entries = m_usbList->Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (std::find(arrived.begin(), arrived.end(), entries[i].key) == arrived.end())
+            continue;
+        m_userHold = false;
+        m_usbList->SetCurrentIndex(static_cast<int>(i));
+        vOnCurrentChosen(static_cast<int>(i), false);
+        return;
+    }
 }
 
 // A receiver starts without its monitor streams, so a new connection is told
@@ -304,6 +349,7 @@ void KDGYUSB_frame::vOnListRefreshed()
     if (m_usbList)
         for (const ReceiverOpenFailure& failure : m_usbList->OpenFailures())
             vReportAccessRefused(failure.path, failure.error);
+    vConnectArrivedReceiver();
     vProbeSilentReceiver();
 }
 

@@ -1,7 +1,7 @@
 // The receiver list manager: a hidden frame that finds the attached receivers,
 // opens each in turn on its own probe link, asks whether it is alive and what
 // it is called, and ends with the list of those that answered, one of them
-// current. The work runs as a state machine on a 200 ms timer so the editor
+// current. The work runs as a state machine on a 50 ms timer so the editor
 // stays responsive while receivers answer; the probe link delivers the answers
 // between ticks.
 //
@@ -49,12 +49,14 @@ public:
         WaitBootLoader,
     };
     enum { ID_REFRESH_TIMER = 501 };
-    static constexpr int kTickMs = 200;
+    // Each step of a refresh takes one tick: short, so that a receiver plugged
+    // in is connected well within a second.
+    static constexpr int kTickMs = 50;
     // Ticks a receiver gets to answer the ping, and again the name request.
-    static constexpr int kAnswerTicks = 7;
+    static constexpr int kAnswerTicks = 28;
     // Ticks a receiver that did not answer the ping gets to answer the
     // checksum request, which a boot loader answers at once.
-    static constexpr int kBootLoaderTicks = 3;
+    static constexpr int kBootLoaderTicks = 12;
 
     // `mainLink` is the main window's link, never owned; it may be null.
     wxkdGYUSBList(wxWindow* parent, wxWindowID id, UsbLink* mainLink);

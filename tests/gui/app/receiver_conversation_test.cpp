@@ -74,6 +74,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 const wxString kResources = GY_RESOURCES_DIR;
 const std::string kPath = "sim:1";
+constexpr int kFrameTickMs = 200;
 
 class ConversationTest : public ::testing::Test {
 protected:
@@ -152,6 +153,44 @@ protected:
             gysim::AdvanceClock(wxkdUSBConnection::kUsbTickMs);
             Poll();
         }
+    }
+
+    // Lets `milliseconds` pass with every timer of the window delivered when it
+    // falls due: the links every 10 ms, the list's refresh steps and the tick.
+    // Stops early, returning the time passed, once `done` holds.
+    int RunAll(int milliseconds, const std::function<bool()>& done = [] { return false; })
+    {
+        const int usbMs = wxkdUSBConnection::kUsbTickMs;
+        for (int passed = usbMs; passed <= milliseconds; passed += usbMs) {
+            gysim::AdvanceClock(usbMs);
+            Poll();
+            if (List()->IsRefreshing())
+                DeliverTimer(ProbeWindow(), wxkdUSBConnection::ID_USB_TIMER);
+            if (passed % wxkdGYUSBList::kTickMs == 0)
+                DeliverTimer(List(), wxkdGYUSBList::ID_REFRESH_TIMER);
+            if (passed % kFrameTickMs == 0)
+                DeliverTimer(m_frame, ID_TICK_TIMER);
+            if (done())
+                return passed;
+        }
+        return milliseconds;
+    }
+
+    wxWindow* ProbeWindow() const
+    {
+        for (wxWindow* child : List()->GetChildren())
+            if (wxDynamicCast(child, wxkdUSBConnection))
+                return child;
+        return nullptr;
+    }
+
+    void ChooseRow(int row)
+    {
+        auto* rows = wxDynamicCast(Access::InfoControlOf(*m_frame)->FindWindow(KDGYInfo_Control::ID_LIST), wxChoice);
+        rows->SetSelection(row);
+        wxCommandEvent choice(wxEVT_CHOICE, KDGYInfo_Control::ID_LIST);
+        choice.SetInt(row);
+        rows->ProcessWindowEvent(choice);
     }
 
     void Command(int id)
@@ -688,8 +727,7 @@ TEST_F(ConversationTest, EraseProgressEndsWhenTheReceiverGoesAwayOrNeverConfirms
     EXPECT_TRUE(warnings[0].text.Contains("disconnected before it confirmed")) << warnings[0].text;
 
     ASSERT_TRUE(gysim::Replug(kPath));
-    Tick();
-    Tick();
+    RunAll(1000, [&] { return Link().IsConnected(); });
     ASSERT_TRUE(Link().IsConnected());
     m_dialogs->ClearRecords();
     m_dialogs->AnswerMessage(wxYES);
@@ -747,8 +785,7 @@ TEST_F(ConversationTest, ABurnTheReceiverDidNotConfirmBeforeItWentAwayIsReported
     EXPECT_TRUE(errors[0].text.Contains("disconnected before it confirmed the burn")) << errors[0].text;
 
     ASSERT_TRUE(gysim::Replug(kPath));
-    Tick();
-    Tick();
+    RunAll(1000, [&] { return Link().IsConnected(); });
     ASSERT_TRUE(Link().IsConnected());
     m_dialogs->ClearRecords();
     m_dialogs->AnswerChoice(0);
@@ -786,6 +823,7 @@ TEST_F(ConversationTest, AReceiverThisUserMayNotOpenIsExplainedOncePerRun)
 
 TEST_F(ConversationTest, TheReceiverBoxIsOnTheToolbarAndTheListIsRefreshedEveryHundredTicks)
 {
+    gysim::SetPlugAnnouncements(false); // the periodic refresh runs where no device monitor does
     Plug(kPath, "Stage Left");
     KDGYUSB_frame& frame = Open();
     FinishRefresh();
@@ -1561,6 +1599,7 @@ TEST_F(ReadbackTest, TheRealProgressDialogsCancelEndsTheRead)
 // the refreshes of Scan, until the user connects again.
 TEST_F(ConversationTest, TheUsersDisconnectAndNoDeviceHoldAndScanDoesNotReconnectMidway)
 {
+    gysim::SetPlugAnnouncements(false); // the periodic refresh runs where no device monitor does
     const auto choose = [&](int row) {
         auto* rows = wxDynamicCast(Access::InfoControlOf(*m_frame)->FindWindow(KDGYInfo_Control::ID_LIST), wxChoice);
         rows->SetSelection(row);
@@ -1614,6 +1653,7 @@ TEST_F(ConversationTest, TheUsersDisconnectAndNoDeviceHoldAndScanDoesNotReconnec
 
 TEST_F(ConversationTest, ChoosingAnotherReceiverLeavesTheFirstAsksOnceAndHoldsAgainstThePeriodicRefresh)
 {
+    gysim::SetPlugAnnouncements(false); // the periodic refresh runs where no device monitor does
     Plug(kPath, "Stage Left");
     Plug("sim:2", "Stage Right");
     KDGYUSB_frame& frame = Open();
@@ -1654,6 +1694,102 @@ TEST_F(ConversationTest, ResetAllDoesNotAskAgainAboutTheSameReceiver)
     Tick();
     EXPECT_TRUE(Link().IsConnected());
     EXPECT_TRUE(RecordsCaptioned("Download preset?").empty());
+}
+
+// The system announces receivers as they come and go: one plugged in is
+// connected within a second, at its old path or a new one, even against the
+// user's Disconnect or "No Device"; one that comes back is not asked about
+// again, and the other of two takes over from one unplugged.
+enum class UserHold { None, Disconnect, NoDevice };
+
+struct PlugCase {
+    const char* name;
+    UserHold hold;
+    std::function<void()> unplugAndPlug;
+    std::string connectedPath;
+    std::size_t questions;
+};
+
+void PrintTo(const PlugCase& plugCase, std::ostream* out)
+{
+    *out << plugCase.name;
+}
+
+class PlugTest : public ConversationTest, public ::testing::WithParamInterface<PlugCase> {
+protected:
+    void Hold(UserHold hold)
+    {
+        if (hold == UserHold::Disconnect)
+            Command(ID_CONNECT);
+        else if (hold == UserHold::NoDevice)
+            ChooseRow(0);
+        EXPECT_EQ(Link().IsConnected(), hold == UserHold::None);
+    }
+};
+
+void UnplugAndReplug(const std::string& path)
+{
+    ASSERT_TRUE(gysim::Unplug(path));
+    ASSERT_TRUE(gysim::Replug(path));
+}
+
+TEST_P(PlugTest, APluggedReceiverIsConnectedWithinASecondOfItsAnnouncement)
+{
+    const PlugCase& c = GetParam();
+    OpenConnected();
+    Plug("sim:2", "Stage Right");
+    RunAll(1000);
+    ASSERT_EQ(Link().GetPath(), kPath);
+    Hold(c.hold);
+    RunAll(1000);
+    m_dialogs->ClearRecords();
+
+    c.unplugAndPlug();
+    const int ms = RunAll(3000, [&] { return Link().IsConnected() && Link().GetPath() == c.connectedPath; });
+    EXPECT_TRUE(Link().IsConnected());
+    EXPECT_EQ(Link().GetPath(), c.connectedPath);
+    EXPECT_LE(ms, 1000);
+    std::printf("%s: connected after %d ms\n", c.name, ms);
+    RunAll(1000);
+    EXPECT_EQ(RecordsCaptioned("Download preset?").size(), c.questions);
+    EXPECT_EQ(Access::CurrentOf(*m_frame).key, c.connectedPath);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plugs, PlugTest,
+    ::testing::Values(
+        PlugCase{"replugged at the same path", UserHold::None, [] { UnplugAndReplug(kPath); }, kPath, 0},
+        PlugCase{"replugged at a new path", UserHold::None, [] { ASSERT_TRUE(gysim::ReplugAt(kPath, "sim:9")); },
+                 "sim:9", 1},
+        PlugCase{"replugged after the user's Disconnect", UserHold::Disconnect, [] { UnplugAndReplug(kPath); },
+                 kPath, 0},
+        PlugCase{"another plugged in after No Device", UserHold::NoDevice,
+                 [] {
+                     gysim::ReceiverConfig config;
+                     config.path = "sim:5";
+                     config.name = "Spare";
+                     ASSERT_TRUE(gysim::AddReceiver(config));
+                 },
+                 "sim:5", 1},
+        PlugCase{"the current of two unplugged", UserHold::None, [] { ASSERT_TRUE(gysim::Unplug(kPath)); }, "sim:2", 1}),
+    [](const ::testing::TestParamInfo<PlugCase>& info) {
+        std::string name = info.param.name;
+        std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        return name;
+    });
+
+// Without a device monitor the periodic refresh still finds a receiver that
+// came back at a new path.
+TEST_F(ConversationTest, WithoutADeviceMonitorThePeriodicRefreshFindsAReceiverAtItsNewPath)
+{
+    gysim::SetPlugAnnouncements(false);
+    OpenConnected();
+    ASSERT_TRUE(gysim::ReplugAt(kPath, "sim:9"));
+    RunAll(5000);
+    EXPECT_FALSE(Link().IsConnected()) << "nothing announced it";
+    const int ms = RunAll(30000, [&] { return Link().IsConnected(); });
+    EXPECT_EQ(Link().GetPath(), "sim:9");
+    std::printf("found by the periodic refresh after %d ms more\n", ms);
 }
 
 } // namespace

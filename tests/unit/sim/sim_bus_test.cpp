@@ -167,9 +167,58 @@ TEST_F(SimBus, RemovedReceiverAndResetKillHandles) {
   EXPECT_FALSE(gysim::State("sim:2").has_value());
 }
 
+std::vector<std::string> Announced(std::uint64_t listener) {
+  std::vector<std::string> lines;
+  for (const gysim::PlugEvent& e : gysim::TakePlugEvents(listener))
+    lines.push_back((e.arrived ? "+" : "-") + e.path);
+  return lines;
+}
+
+TEST_F(SimBus, ListenersHearEveryArrivalAndDepartureOnce) {
+  AddAndOpen("sim:1");
+  const std::uint64_t listener = gysim::StartListening();
+  EXPECT_TRUE(Announced(listener).empty()) << "receivers already present are not announced";
+
+  AddAndOpen("sim:2");
+  EXPECT_EQ(Announced(listener), (std::vector<std::string>{"+sim:2"}));
+  EXPECT_TRUE(Announced(listener).empty()) << "each change is announced once";
+
+  ASSERT_TRUE(gysim::Unplug("sim:1"));
+  EXPECT_EQ(Announced(listener), (std::vector<std::string>{"-sim:1"}));
+  ASSERT_TRUE(gysim::Replug("sim:1"));
+  EXPECT_EQ(Announced(listener), (std::vector<std::string>{"+sim:1"}));
+
+  ASSERT_TRUE(gysim::Unplug("sim:1"));
+  ASSERT_TRUE(gysim::Replug("sim:1"));
+  EXPECT_EQ(Announced(listener), (std::vector<std::string>{"-sim:1", "+sim:1"}))
+      << "a quick replug between two questions is still seen";
+
+  ASSERT_TRUE(gysim::ReplugAt("sim:1", "sim:7"));
+  EXPECT_EQ(Announced(listener), (std::vector<std::string>{"-sim:1", "+sim:7"}));
+  EXPECT_EQ(EnumeratedPaths(0, 0), (std::vector<std::string>{"sim:7", "sim:2"}));
+  EXPECT_NE(Open("sim:7"), nullptr) << "the receiver answers at its new path";
+  EXPECT_FALSE(gysim::ReplugAt("sim:7", "sim:2")) << "a taken path is refused";
+
+  hid_device* dev = Open("sim:2");
+  ASSERT_EQ(Send(dev, {0xA5}), 39);
+  EXPECT_EQ(Announced(listener), (std::vector<std::string>{"-sim:2"})) << "a reset receiver leaves the bus";
+  gysim::AdvanceClock(gysim::kResetAbsenceMs);
+  EXPECT_EQ(Announced(listener), (std::vector<std::string>{"+sim:2"}));
+
+  ASSERT_TRUE(gysim::RemoveReceiver("sim:7"));
+  EXPECT_EQ(Announced(listener), (std::vector<std::string>{"-sim:7"}));
+  gysim::StopListening(listener);
+  AddAndOpen("sim:3");
+  EXPECT_TRUE(Announced(listener).empty()) << "a listener that stopped hears nothing";
+
+  gysim::SetPlugAnnouncements(false);
+  EXPECT_EQ(gysim::StartListening(), 0u) << "no monitor on this system";
+}
+
 TEST_F(SimBus, ControlCallsOnUnknownPathsFail) {
   EXPECT_FALSE(gysim::Unplug("x"));
   EXPECT_FALSE(gysim::Replug("x"));
+  EXPECT_FALSE(gysim::ReplugAt("x", "y"));
   EXPECT_FALSE(gysim::SetFaults("x", gysim::kSilent));
   EXPECT_FALSE(gysim::SetRingOn("x", true));
   EXPECT_FALSE(gysim::SetMonitorRate("x", 100));
