@@ -16,6 +16,17 @@ auto Controlled(Action action) {
   return action(sim);
 }
 
+// Runs `action` as a hidapi call does: the device monitor is part of what the
+// editor sees of the system, so the environment still configures it.
+template <typename Action>
+auto Observed(Action action) {
+  auto& sim = Simulator::Instance();
+  auto lock = sim.Lock();
+  sim.ConfigureFromEnvironmentOnce();
+  sim.CatchUpAll();
+  return action(sim);
+}
+
 // Runs `action` on the receiver with `path`; false when there is none.
 template <typename Action>
 bool WithReceiver(const std::string& path, Action action) {
@@ -50,15 +61,15 @@ bool ReplugAt(const std::string& path, const std::string& newPath) {
 }
 
 std::uint64_t StartListening() {
-  return Controlled([](Simulator& sim) { return sim.StartListening(); });
+  return Observed([](Simulator& sim) { return sim.StartListening(); });
 }
 
 std::vector<PlugEvent> TakePlugEvents(std::uint64_t listener) {
-  return Controlled([&](Simulator& sim) { return sim.TakePlugEvents(listener); });
+  return Observed([&](Simulator& sim) { return sim.TakePlugEvents(listener); });
 }
 
 void StopListening(std::uint64_t listener) {
-  Controlled([&](Simulator& sim) { sim.StopListening(listener); });
+  Observed([&](Simulator& sim) { sim.StopListening(listener); });
 }
 
 void SetPlugAnnouncements(bool on) {

@@ -12,7 +12,8 @@
 //
 // Setup: the first hidapi call configures the receivers from the environment
 // variable GYUSB_SIM (see ConfigureFromText) unless a function of this header
-// was called before. Tests therefore start with Reset(), which leaves no
+// was called before; the plug announcements (StartListening and the two after
+// it) count as hidapi calls here, as the editor uses them. Tests therefore start with Reset(), which leaves no
 // receiver at all, and add what they need.
 //
 // Time: answers that come later (erase all, flash erase, the return after a
