@@ -355,14 +355,15 @@ void KDGYUSB_frame::vOnListRefreshed()
 
 // A receiver the keep-alive closed is probed again and again until it answers
 // or is gone from the bus; once it answers it becomes current, and the next
-// tick connects it.
+// tick connects it. A ping it swallowed before it recovered can make one probe
+// take it for a boot loader; the next probe pings it again.
 void KDGYUSB_frame::vProbeSilentReceiver()
 {
     if (m_silentKey.empty() || !m_usbList)
         return;
     const std::vector<ReceiverEntry>& entries = m_usbList->Entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].key != m_silentKey)
+        if (entries[i].key != m_silentKey || entries[i].bootLoader)
             continue;
         m_silentKey.clear();
         if (m_usbList->GetCurrentIndex() < 0)

@@ -402,7 +402,9 @@ TEST_F(ConversationTest, ASilentReceiverIsPingedFifteenTimesThenDisconnectedAndC
     EXPECT_EQ(Occurrences(printed, "*Sending Ping message"), 15u);
     EXPECT_EQ(Occurrences(printed, "**Warning: disconnecting due to no response..."), 1u);
 
-    // One refresh probes it in about ten list ticks; the next one starts at its end.
+    // One refresh probes it in the ticks of its two waits and a few steps;
+    // the next one starts at its end.
+    const int roundTicks = 6 + wxkdGYUSBList::kAnswerTicks + wxkdGYUSBList::kBootLoaderTicks;
     const auto probeFor = [&](int listTicks) {
         for (int tick = 0; tick < listTicks; ++tick) {
             DeliverTimer(List(), wxkdGYUSBList::ID_REFRESH_TIMER);
@@ -412,14 +414,14 @@ TEST_F(ConversationTest, ASilentReceiverIsPingedFifteenTimesThenDisconnectedAndC
         }
     };
     for (int round = 0; round < 3; ++round) {
-        probeFor(20);
+        probeFor(roundTicks);
         Tick();
         EXPECT_FALSE(Link().IsConnected()) << "a receiver that does not answer the probe is not reopened";
     }
     EXPECT_TRUE(List()->IsRefreshing()) << "the probe goes on while it stays silent";
 
     ASSERT_TRUE(gysim::SetFaults(kPath, gysim::kNoFault));
-    probeFor(20);
+    probeFor(3 * roundTicks);
     Tick();
     EXPECT_TRUE(Link().IsConnected()) << "taken back once it answered the probe";
     Tick();
