@@ -494,10 +494,10 @@ void KDGYUSB_frame::vApplyResizeRule()
     }
     if (size.x == m_width)
         return;
-    // A change of the width alone repeats GTK's last request when the width
-    // is restored, so GTK would not pass it on.
-    if (grown == 0)
-        ForceWindowClientWidth(*this, m_width - (size.x - GetClientSize().x));
+    // GTK passes on no request that repeats its last one, which the width
+    // often does (always after a change of the width alone), so the window's
+    // own width is put back first.
+    ForceWindowClientWidth(*this, m_width - (size.x - GetClientSize().x));
     SetSize(m_width, size.y);
 }
 
