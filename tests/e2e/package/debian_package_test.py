@@ -30,7 +30,7 @@ METAINFO = "usr/share/metainfo/example.kordane.gyusb_editor.metainfo.xml"
 DESKTOP_ENTRY = "usr/share/applications/gyusb-editor.desktop"
 ICON_SIZES = (32, 48, 64, 128, 256)
 TOOLS = ("cpack", "dpkg", "dpkg-deb", "lintian", "desktop-file-validate", "appstreamcli",
-         "apt-get", "objdump", "ldd", "xdotool", "import", "convert", "unshare", "git")
+         "apt-get", "objdump", "readelf", "ldd", "xdotool", "import", "convert", "unshare", "git")
 UDEV_RULE = "usr/lib/udev/rules.d/70-gyusb-receiver.rules"
 
 # A command prefix that runs the command in a mount namespace of its own.
@@ -196,6 +196,22 @@ class DebianPackageTest(unittest.TestCase):
 
     def test_depends_on_the_libcurl_whose_options_the_downloads_need(self):
         self.assertIn("libcurl4 (>= 7.85.0)", self.control["Depends"])
+
+    def test_programs_carry_the_hardening_of_debian_packages(self):
+        """What hardening-check looks for, read with readelf: a position-independent
+        program, read-only relocations bound at start, the stack protector and the
+        checked (_chk) variants of the buffer functions."""
+        for program in ("gyusb-editor", "gyusb-tool"):
+            with self.subTest(program):
+                binary = self.unpacked / "usr/bin" / program
+                dynamic = run("readelf", "--wide", "--dynamic", binary)
+                symbols = set(re.findall(r"\s(\w+)@", run("readelf", "--wide", "--dyn-syms", binary)))
+                self.assertIn("DYN (Position-Independent Executable file)", run("readelf", "--file-header", binary))
+                self.assertIn("GNU_RELRO", run("readelf", "--wide", "--program-headers", binary))
+                self.assertRegex(dynamic, r"\(FLAGS\)\s.*\bBIND_NOW\b|\(FLAGS_1\)\s.*\bNOW\b")
+                self.assertIn("__stack_chk_fail", symbols)
+                self.assertTrue({name for name in symbols if re.fullmatch(r"__\w+_chk", name)} - {"__stack_chk_fail"},
+                                f"{program} calls no checked buffer function: built without _FORTIFY_SOURCE")
 
     def test_a_second_build_of_the_same_tree_gives_the_same_bytes(self):
         time.sleep(1.1)  # a file time taken from the clock would now differ
