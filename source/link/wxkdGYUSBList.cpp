@@ -178,6 +178,12 @@ void wxkdGYUSBList::DoWaitPing()
         AskForBootLoader();
         return;
     }
+    GiveUpOnUnansweredReceiver();
+}
+
+// A receiver that answers neither the ping nor the checksum is not listed.
+void wxkdGYUSBList::GiveUpOnUnansweredReceiver()
+{
     if (HasWorkEntry())
         WorkEntry().valid = 0;
     std::printf("### HAD TO FORCE termination, too much wait\n");
@@ -198,10 +204,7 @@ void wxkdGYUSBList::DoWaitBootLoader()
 {
     if (--m_waitCounter > 0)
         return;
-    if (HasWorkEntry())
-        WorkEntry().valid = 0;
-    std::printf("### HAD TO FORCE termination, too much wait\n");
-    m_state = CloseDevice;
+    GiveUpOnUnansweredReceiver();
 }
 
 void wxkdGYUSBList::DoGotPing()

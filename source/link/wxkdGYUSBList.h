@@ -97,6 +97,7 @@ private:
     void DoNextDevice();
     void DoWaitPing();
     void AskForBootLoader();
+    void GiveUpOnUnansweredReceiver();
     void DoWaitBootLoader();
     void DoGotPing();
     void DoWaitName();
