@@ -34,6 +34,40 @@ void ExpectPlacements(wxWindow* panel, const std::vector<Placement>& table)
     }
 }
 
+// How the user edits a control.
+enum class Edit { Type, Knob, GaugeFirst, GaugeSecond, Click, Toggle, Choose };
+
+void Apply(wxWindow* panel, Edit edit, int id, int input)
+{
+    switch (edit) {
+    case Edit::Type:
+        TypeIntoSpin(panel, id, input);
+        break;
+    case Edit::Knob:
+        TurnKnobTo(panel, id, input);
+        break;
+    case Edit::GaugeFirst:
+    case Edit::GaugeSecond: {
+        auto* gauge = ControlIn<wxkdGauge>(panel, id);
+        const bool first = edit == Edit::GaugeFirst;
+        wxCommandEvent moved(first ? wxEVT_GAUGE_VALUE : wxEVT_GAUGE_SECOND_VALUE, id);
+        moved.SetEventObject(gauge);
+        moved.SetInt(input);
+        gauge->GetEventHandler()->ProcessEvent(moved);
+        break;
+    }
+    case Edit::Click:
+        ClickButton(panel, id);
+        break;
+    case Edit::Toggle:
+        ToggleButton(panel, id, input != 0);
+        break;
+    case Edit::Choose:
+        Choose(panel, id, input);
+        break;
+    }
+}
+
 class ControlTablesTest : public PanelTest {
 protected:
     void SetUp() override
@@ -41,6 +75,20 @@ protected:
         PanelTest::SetUp();
         Record(EVT_MIDI_MODULE_CHANGED);
         Record(EVT_PROCESS_MODULE_CHANGED);
+    }
+
+    // Shows `module` in `panel`, makes the edit and checks the module's bytes
+    // and that the panel asked for exactly one send.
+    template <class Panel, class Module>
+    void ExpectEditGives(Panel* panel, const Module& module, Edit edit, int id, int input, const Bytes& expected)
+    {
+        panel->vUpdateControls();
+        m_events.clear();
+        Apply(panel, edit, id, input);
+        Bytes bytes;
+        module.ToDataVector(bytes);
+        EXPECT_EQ(bytes, expected);
+        EXPECT_EQ(m_events.size(), 1u) << "one send";
     }
 };
 
@@ -120,40 +168,6 @@ TEST_F(ControlTablesTest, TheMidiPanelsControlsSitAtTheirPlacesInBothLayouts)
     });
 }
 
-// How the user edits a control.
-enum class Edit { Type, Knob, GaugeFirst, GaugeSecond, Click, Toggle, Choose };
-
-void Apply(wxWindow* panel, Edit edit, int id, int input)
-{
-    switch (edit) {
-    case Edit::Type:
-        TypeIntoSpin(panel, id, input);
-        break;
-    case Edit::Knob:
-        TurnKnobTo(panel, id, input);
-        break;
-    case Edit::GaugeFirst:
-    case Edit::GaugeSecond: {
-        auto* gauge = ControlIn<wxkdGauge>(panel, id);
-        const bool first = edit == Edit::GaugeFirst;
-        wxCommandEvent moved(first ? wxEVT_GAUGE_VALUE : wxEVT_GAUGE_SECOND_VALUE, id);
-        moved.SetEventObject(gauge);
-        moved.SetInt(input);
-        gauge->GetEventHandler()->ProcessEvent(moved);
-        break;
-    }
-    case Edit::Click:
-        ClickButton(panel, id);
-        break;
-    case Edit::Toggle:
-        ToggleButton(panel, id, input != 0);
-        break;
-    case Edit::Choose:
-        Choose(panel, id, input);
-        break;
-    }
-}
-
 // The seven message layouts, each as a user meets it after choosing it: the
 // defaults of its message type in a module on input 3, channel 4.
 enum Layout { TController, TPitchBend, TAfterTouch, TNote, CController, CPitchBend, CAfterTouch };
@@ -230,13 +244,7 @@ TEST_F(ControlTablesTest, EveryMidiEditGivesTheModuleItsBytes)
         SCOPED_TRACE("layout " + std::to_string(c.layout) + ", control " + std::to_string(c.id) +
                      ", input " + std::to_string(c.input));
         SetLayout(module, c.layout);
-        panel->vUpdateControls();
-        m_events.clear();
-        Apply(panel, c.edit, c.id, c.input);
-        Bytes bytes;
-        module.ToDataVector(bytes);
-        EXPECT_EQ(bytes, c.bytes);
-        EXPECT_EQ(m_events.size(), 1u) << "one send";
+        ExpectEditGives(panel, module, c.edit, c.id, c.input, c.bytes);
     }
 }
 
@@ -268,13 +276,7 @@ TEST_F(ControlTablesTest, EveryProcessEditGivesTheModuleItsBytes)
         module.SetCalibration(128);
         module.SetSmooth(3);
         module.SetDepth(4);
-        panel->vUpdateControls();
-        m_events.clear();
-        Apply(panel, c.edit, c.id, c.input);
-        Bytes bytes;
-        module.ToDataVector(bytes);
-        EXPECT_EQ(bytes, c.bytes);
-        EXPECT_EQ(m_events.size(), 1u) << "one send";
+        ExpectEditGives(panel, module, c.edit, c.id, c.input, c.bytes);
     }
 }
 
