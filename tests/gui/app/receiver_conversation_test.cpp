@@ -234,6 +234,18 @@ protected:
         return reports;
     }
 
+    // Checks that the receiver was sent each of its sixteen modules once, the
+    // six Process modules first, each kind in index order.
+    static void ExpectTheSixteenModulesSentInOrder()
+    {
+        const auto modules = SentWithCode(0xC2);
+        ASSERT_EQ(modules.size(), 16u);
+        for (std::size_t k = 0; k < modules.size(); ++k) {
+            EXPECT_EQ(modules[k][2], k < 6 ? 1 : 2) << k;
+            EXPECT_EQ(modules[k][3], k < 6 ? k : k - 6) << k;
+        }
+    }
+
     std::vector<ScriptedDialogs::Record> RecordsCaptioned(const wxString& caption)
     {
         std::vector<ScriptedDialogs::Record> records;
@@ -241,6 +253,25 @@ protected:
             if (record.caption == caption)
                 records.push_back(record);
         return records;
+    }
+
+    // Checks that exactly one box captioned `caption` was shown and that its
+    // text holds `part`.
+    void ExpectOneBoxSaying(const wxString& caption, const wxString& part)
+    {
+        const auto records = RecordsCaptioned(caption);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_TRUE(records[0].text.Contains(part)) << records[0].text;
+    }
+
+    // Plugs the unplugged receiver in again, lets the window connect it and
+    // forgets the boxes shown so far.
+    void ReplugAndReconnect()
+    {
+        ASSERT_TRUE(gysim::Replug(kPath));
+        RunAll(1000, [&] { return Link().IsConnected(); });
+        ASSERT_TRUE(Link().IsConnected());
+        m_dialogs->ClearRecords();
     }
 
     // The MIDI modules the receiver was sent, in order, as (index, enabled).
@@ -617,12 +648,7 @@ TEST_F(ConversationTest, IdentifyRadioResetSendAllAndMonitorReachTheReceiver)
     gysim::ClearSentReports(kPath);
     Command(ID_SEND_ALL);
     Poll();
-    const auto modules = SentWithCode(0xC2);
-    ASSERT_EQ(modules.size(), 16u);
-    for (std::size_t k = 0; k < modules.size(); ++k) {
-        EXPECT_EQ(modules[k][2], k < 6 ? 1 : 2) << k;
-        EXPECT_EQ(modules[k][3], k < 6 ? k : k - 6) << k;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectTheSixteenModulesSentInOrder());
     const wxString log = DebugLog();
     EXPECT_TRUE(log.Contains("Sending update for ALL modules\nProcess Send from Module 0 (6 bytes)...OK\n")) << log;
     EXPECT_TRUE(log.Contains(" Midi Send from Module 9 (")) << log;
@@ -724,14 +750,9 @@ TEST_F(ConversationTest, EraseProgressEndsWhenTheReceiverGoesAwayOrNeverConfirms
     EXPECT_FALSE(Link().IsConnected()) << "the failed read closed the link";
     Tick();
     EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
-    auto warnings = RecordsCaptioned("Warning");
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_TRUE(warnings[0].text.Contains("disconnected before it confirmed")) << warnings[0].text;
+    ASSERT_NO_FATAL_FAILURE(ExpectOneBoxSaying("Warning", "disconnected before it confirmed"));
 
-    ASSERT_TRUE(gysim::Replug(kPath));
-    RunAll(1000, [&] { return Link().IsConnected(); });
-    ASSERT_TRUE(Link().IsConnected());
-    m_dialogs->ClearRecords();
+    ASSERT_NO_FATAL_FAILURE(ReplugAndReconnect());
     m_dialogs->AnswerMessage(wxYES);
     Command(ID_ERASE_PRESET_MEMORY);
     for (int tick = 0; tick < 99; ++tick)
@@ -740,9 +761,7 @@ TEST_F(ConversationTest, EraseProgressEndsWhenTheReceiverGoesAwayOrNeverConfirms
     Tick();
     EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
     EXPECT_TRUE(Link().IsConnected()) << "the receiver answered its pings all along";
-    warnings = RecordsCaptioned("Warning");
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_TRUE(warnings[0].text.Contains("did not confirm")) << warnings[0].text;
+    ASSERT_NO_FATAL_FAILURE(ExpectOneBoxSaying("Warning", "did not confirm"));
 }
 
 // The first failed read or write closes the link; the next tick shows it.
@@ -782,14 +801,9 @@ TEST_F(ConversationTest, ABurnTheReceiverDidNotConfirmBeforeItWentAwayIsReported
     Poll();
     Tick();
     EXPECT_TRUE(RecordsCaptioned("Success").empty());
-    auto errors = RecordsCaptioned("Error");
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].text.Contains("disconnected before it confirmed the burn")) << errors[0].text;
+    ASSERT_NO_FATAL_FAILURE(ExpectOneBoxSaying("Error", "disconnected before it confirmed the burn"));
 
-    ASSERT_TRUE(gysim::Replug(kPath));
-    RunAll(1000, [&] { return Link().IsConnected(); });
-    ASSERT_TRUE(Link().IsConnected());
-    m_dialogs->ClearRecords();
+    ASSERT_NO_FATAL_FAILURE(ReplugAndReconnect());
     m_dialogs->AnswerChoice(0);
     Command(ID_BURN);
     Run(20);
@@ -1223,12 +1237,7 @@ TEST_F(ConversationTest, APresetWithManyRecordsSendsOnlyTheSixteenModulesTheRece
         preset.GetMidi(k)->SetChannel(static_cast<int>(k) + 3);
     Command(ID_SEND_ALL);
     Poll();
-    const auto modules = SentWithCode(0xC2);
-    ASSERT_EQ(modules.size(), 16u);
-    for (std::size_t k = 0; k < modules.size(); ++k) {
-        EXPECT_EQ(modules[k][2], k < 6 ? 1 : 2) << k;
-        EXPECT_EQ(modules[k][3], k < 6 ? k : k - 6) << k;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectTheSixteenModulesSentInOrder());
     for (std::size_t k = 0; k < 10; ++k)
         EXPECT_EQ(gysim::State(kPath)->running.midi[k].channel, static_cast<int>(k) + 3) << k;
     EXPECT_EQ(preset.GetProcessCount(), 120u) << "the extra records stay in the document";
