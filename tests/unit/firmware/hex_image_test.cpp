@@ -1,4 +1,5 @@
 #include "hex_image.h"
+#include "temporary_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -6,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -116,14 +116,9 @@ TEST(ImageChecksum, SumsTheStartOfTheImageIn16Bits)
 // Files written by srec_cat from random binaries: 16-byte records give the
 // binary back, past 64 KiB with extended address records in between; 32-byte
 // records give the first half of each record.
-class SrecCatFiles : public testing::Test {
+class SrecCatFiles : public testing::Test, protected TemporaryFolder {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("gy-hex-" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    SrecCatFiles() : TemporaryFolder("gy-hex-") {}
 
     FirmwareImage RandomBinary(std::size_t size, unsigned seed) const
     {
@@ -131,23 +126,21 @@ protected:
         FirmwareImage bytes(size);
         for (unsigned char& b : bytes)
             b = static_cast<unsigned char>(random());
-        std::ofstream(m_dir / "in.bin", std::ios::binary)
+        std::ofstream(Dir() / "in.bin", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
         return bytes;
     }
 
     FirmwareImage ConvertAndRead(int blockSize) const
     {
-        const fs::path hex = m_dir / "out.hex";
-        const std::string command = "srec_cat '" + (m_dir / "in.bin").string() + "' -Binary -Output '"
+        const fs::path hex = Dir() / "out.hex";
+        const std::string command = "srec_cat '" + (Dir() / "in.bin").string() + "' -Binary -Output '"
             + hex.string() + "' -Intel -Output_Block_Size " + std::to_string(blockSize);
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         FirmwareImage image;
         EXPECT_TRUE(ReadHexImage(hex.string(), image));
         return image;
     }
-
-    fs::path m_dir;
 };
 
 TEST_F(SrecCatFiles, SixteenByteRecordsGiveTheBinary)

@@ -1,28 +1,20 @@
 #include "new_preset.h"
 #include "preset_file.h"
+#include "preset_files.h"
+#include "temporary_folder.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileBytes(const Preset& preset, const std::optional<WindowLayout>& layout)
-{
-    std::ostringstream out;
-    WritePresetFile(out, {preset, layout});
-    return out.str();
-}
-
 // The new preset's file: a 25-byte header, the axis count at 25, the Process
 // count at 65, six 22-byte Process records from 66 and the MIDI count at 198.
 std::string NewPresetFile()
 {
-    return FileBytes(MakeNewPreset(), MakeNewPresetLayout());
+    return PresetFileBytes(MakeNewPreset(), MakeNewPresetLayout());
 }
 
 std::string WithByte(std::string bytes, std::size_t at, char value)
@@ -31,44 +23,9 @@ std::string WithByte(std::string bytes, std::size_t at, char value)
     return bytes;
 }
 
-// The longest preset there can be: every count 255, every name 255 bytes,
-// every MIDI module of the longest kind.
-Preset LongestPreset()
-{
-    Preset preset;
-    const std::string name(255, 'x');
-    preset.SetName(name);
-    preset.SetAxisCount(255);
-    preset.SetProcessCount(255);
-    preset.SetMidiCount(255);
-    for (std::size_t k = 0; k < 255; ++k) {
-        preset.GetAxis(k)->SetName(name);
-        preset.GetProcess(k)->SetName(name);
-        ModuleMidi& midi = *preset.GetMidi(k);
-        midi.SetName(name);
-        midi.SetModuleType(MidiModuleType::TRIGGER_DOUBLE);
-        midi.SetTriggerType(MidiTriggerType::NOTE);
-    }
-    return preset;
-}
-
-class PresetFileOnDisk : public testing::Test {
+class PresetFileOnDisk : public testing::Test, protected TemporaryFolder {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("gy-preset-file-" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    std::string Write(const std::string& name, const std::string& bytes) const
-    {
-        const fs::path path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
-    }
-
-    fs::path m_dir;
+    PresetFileOnDisk() : TemporaryFolder("gy-preset-file-") {}
 };
 
 // Each damaged file names its fault and leaves the preset it was read into
@@ -78,7 +35,7 @@ TEST_F(PresetFileOnDisk, ADamagedFileNamesItsFaultAndChangesNothing)
     const std::string good = NewPresetFile();
     const std::string huge = Write("huge.gys", "GYPR");
     fs::resize_file(huge, 2147483648u);
-    fs::create_directory(m_dir / "folder.gys");
+    fs::create_directory(Dir() / "folder.gys");
     const struct {
         const char* what;
         std::string path;
@@ -99,8 +56,8 @@ TEST_F(PresetFileOnDisk, ADamagedFileNamesItsFaultAndChangesNothing)
          "Process record 7 of 7 is damaged (it begins at byte 198)"},
         {"wrong name length", Write("length.gys", WithByte(good, 6, 0x13)),
          "axis record 1 of 65 is damaged (it begins at byte 27)"},
-        {"a folder", (m_dir / "folder.gys").string(), "it is a folder, not a file"},
-        {"missing", (m_dir / "missing.gys").string(), "No such file or directory"},
+        {"a folder", (Dir() / "folder.gys").string(), "it is a folder, not a file"},
+        {"missing", (Dir() / "missing.gys").string(), "No such file or directory"},
         {"2 GB", huge, "the file is 2147483648 bytes long, longer than any preset file (at most "
                            + std::to_string(MaxPresetFileSize()) + " bytes)"},
     };
@@ -123,9 +80,9 @@ TEST_F(PresetFileOnDisk, ADamagedFileNamesItsFaultAndChangesNothing)
 // one byte more than that is refused, bytes after the layout are ignored.
 TEST_F(PresetFileOnDisk, TheSizeBoundFitsTheLongestPresetAndNothingLonger)
 {
-    const Preset longest = LongestPreset();
+    const Preset longest = LongestPreset('x');
     const WindowLayout layout = MakeWindowLayout(1, 255, std::vector<int>(255, 1), std::vector<int>(255, 0));
-    const std::string bytes = FileBytes(longest, layout);
+    const std::string bytes = PresetFileBytes(longest, layout);
     EXPECT_EQ(bytes.size(), MaxPresetFileSize());
 
     PresetFile file;

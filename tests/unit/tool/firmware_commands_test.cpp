@@ -2,6 +2,7 @@
 // receivers that GYUSB_SIM describes.
 #include "hex_image.h"
 #include "hex_text.h"
+#include "temporary_folder.h"
 #include "tool_run.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <string>
 #include <vector>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -39,20 +39,17 @@ std::vector<std::string> CommandsIn(const std::string& logPath)
     return commands;
 }
 
-class FirmwareCommands : public testing::Test {
+class FirmwareCommands : public testing::Test, protected TemporaryFolder {
 protected:
+    FirmwareCommands() : TemporaryFolder("gy-tool-fw-") {}
+
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("gy-tool-fw-" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
         m_image = FirmwareImage(24560);
         for (std::size_t k = 0; k < m_image.size(); ++k)
             m_image[k] = static_cast<unsigned char>(k * 5 + 1);
-        std::ofstream(Path("fw.hex"), std::ios::binary) << HexTextOf(m_image);
+        Write("fw.hex", HexTextOf(m_image));
     }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
 
     ToolRun Tool(const std::string& receivers, const std::string& arguments) const
     {
@@ -71,7 +68,6 @@ protected:
         return text;
     }
 
-    fs::path m_dir;
     FirmwareImage m_image;
 };
 
@@ -143,8 +139,8 @@ TEST_F(FirmwareCommands, EachFailureIsOneLineAndStatusOne)
              inBootLoader},
         {"unplugged mid-transfer", "faults=unplugafterblock,faultblock=10", flash,
          "the receiver stopped answering during the update; " + inBootLoader},
-        {"a folder", "name=Stage", "firmware flash '" + m_dir.string() + "'",
-         m_dir.string() + ": it is not a file that can be read; nothing was sent to the receiver"},
+        {"a folder", "name=Stage", "firmware flash '" + Dir().string() + "'",
+         Dir().string() + ": it is not a file that can be read; nothing was sent to the receiver"},
         {"ten records", "name=Stage", "firmware flash '" + Path("ten.hex") + "'",
          Path("ten.hex") + ": its image is 160 bytes, shorter than the 24560 bytes the receiver's checksum covers, "
                            "so not a whole firmware; nothing was sent to the receiver"},

@@ -2,8 +2,10 @@
 #include "file_size_limit.h"
 #include "new_preset.h"
 #include "preset_file.h"
+#include "preset_files.h"
 #include "preset_json.h"
 #include "sync_order_probe.h"
+#include "temporary_folder.h"
 #include "tool_commands.h"
 #include "tool_run.h"
 
@@ -29,21 +31,9 @@ const fs::path& Spit(const fs::path& path, const std::string& bytes)
     return path;
 }
 
-std::string PresetBytes(const Preset& preset, std::optional<WindowLayout> layout)
-{
-    std::ostringstream out;
-    WritePresetFile(out, {preset, layout});
-    return out.str();
-}
-
-class GyusbTool : public testing::Test {
+class GyusbTool : public testing::Test, protected TemporaryFolder {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("gy-tool-" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    GyusbTool() : TemporaryFolder("gy-tool-") {}
 
     ToolRun Tool(const std::vector<std::string>& args, const std::string& input = "")
     {
@@ -52,8 +42,6 @@ protected:
         const int status = RunTool(args, in, out, err);
         return {status, out.str(), err.str()};
     }
-
-    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
 
     // Export FILE, import the JSON again and compare the bytes.
     void ExpectRoundTrip(const std::string& label, const std::string& bytes)
@@ -67,8 +55,6 @@ protected:
         ASSERT_EQ(imported.status, 0) << imported.err;
         EXPECT_EQ(Slurp(Path("out.gys")), bytes);
     }
-
-    fs::path m_dir;
 };
 
 Preset PresetWithExtraRecords()
@@ -105,7 +91,7 @@ TEST_F(GyusbTool, NewWritesTheEditorsPresetAndLayout)
     ASSERT_EQ(Tool({"preset", "new", Path("new.gys")}).status, 0);
     const WindowLayout layout = MakeNewPresetLayout();
     const std::string bytes = Slurp(Path("new.gys"));
-    EXPECT_EQ(bytes, PresetBytes(MakeNewPreset(), layout));
+    EXPECT_EQ(bytes, PresetFileBytes(MakeNewPreset(), layout));
     const std::string block("SYST\x00\x01\x03\x01\x03\x01\x01\x01\x01\x06\x01\x00\x00\x00\x00\x00"
                             "\x01\x0A\x01\x00\x01\x00\x00\x00\x00\x00\x00\x00", 32);
     ASSERT_GE(bytes.size(), 32u);
@@ -118,16 +104,16 @@ TEST_F(GyusbTool, ExportThenImportGivesTheSameBytes)
     WindowLayout twoSections = fresh;
     twoSections.sectionCount = 2;
     const WindowLayout wide = MakeWindowLayout(0, 5, {1, 0, 1, 0, 1, 0, 1, 1}, {0, 9, 0});
-    ExpectRoundTrip("new preset", PresetBytes(MakeNewPreset(), fresh));
-    ExpectRoundTrip("preset with no modules", PresetBytes(Preset(), std::nullopt));
-    ExpectRoundTrip("no layout block", PresetBytes(MakeNewPreset(), std::nullopt));
-    ExpectRoundTrip("layout with two sections", PresetBytes(MakeNewPreset(), twoSections));
-    ExpectRoundTrip("extra records, every MIDI type, wide layout", PresetBytes(PresetWithExtraRecords(), wide));
+    ExpectRoundTrip("new preset", PresetFileBytes(MakeNewPreset(), fresh));
+    ExpectRoundTrip("preset with no modules", PresetFileBytes(Preset(), std::nullopt));
+    ExpectRoundTrip("no layout block", PresetFileBytes(MakeNewPreset(), std::nullopt));
+    ExpectRoundTrip("layout with two sections", PresetFileBytes(MakeNewPreset(), twoSections));
+    ExpectRoundTrip("extra records, every MIDI type, wide layout", PresetFileBytes(PresetWithExtraRecords(), wide));
 }
 
 TEST_F(GyusbTool, ExportNamesFieldsWithoutPrefix)
 {
-    Spit(Path("p.gys"), PresetBytes(PresetWithExtraRecords(), std::nullopt));
+    Spit(Path("p.gys"), PresetFileBytes(PresetWithExtraRecords(), std::nullopt));
     const ToolRun run = Tool({"preset", "export", Path("p.gys")});
     ASSERT_EQ(run.status, 0);
     const auto json = nlohmann::json::parse(run.out);
@@ -142,7 +128,7 @@ TEST_F(GyusbTool, ExportNamesFieldsWithoutPrefix)
 
 TEST_F(GyusbTool, ShowDescribesThePreset)
 {
-    Spit(Path("p.gys"), PresetBytes(PresetWithExtraRecords(), std::nullopt));
+    Spit(Path("p.gys"), PresetFileBytes(PresetWithExtraRecords(), std::nullopt));
     const ToolRun run = Tool({"preset", "show", Path("p.gys")});
     ASSERT_EQ(run.status, 0);
     for (const char* text : {"Preset \"my frist GY preset\"", "Axes (5):", "  4  \"Roll\"",
@@ -155,7 +141,7 @@ TEST_F(GyusbTool, ShowDescribesThePreset)
 
 TEST_F(GyusbTool, BadInputIsOneLineAndWritesNothing)
 {
-    Spit(Path("new.gys"), PresetBytes(MakeNewPreset(), std::nullopt));
+    Spit(Path("new.gys"), PresetFileBytes(MakeNewPreset(), std::nullopt));
     const std::string good = Tool({"preset", "export", Path("new.gys")}).out;
     const auto edited = [&good](const std::string& from, const std::string& to) {
         std::string text = good;
@@ -164,7 +150,7 @@ TEST_F(GyusbTool, BadInputIsOneLineAndWritesNothing)
         return text.replace(at, from.size(), to);
     };
     Spit(Path("not-a-preset.gys"), "hello, world\n");
-    Spit(Path("cut.gys"), PresetBytes(MakeNewPreset(), std::nullopt).substr(0, 200));
+    Spit(Path("cut.gys"), PresetFileBytes(MakeNewPreset(), std::nullopt).substr(0, 200));
     Spit(Path("not-hex.hex"), "hello\n");
     fs::resize_file(Spit(Path("huge.gys"), "GYPR"), 2147483648u);
     const std::string manyAxes = "{\"name\": \"\", \"axes\": [" + [] {
@@ -214,7 +200,7 @@ TEST_F(GyusbTool, BadInputIsOneLineAndWritesNothing)
         EXPECT_EQ(Slurp(Path("out.gys")), "kept") << c.error;
         EXPECT_FALSE(fs::exists(Path("out.bin"))) << c.error;
     }
-    for (const fs::directory_entry& entry : fs::directory_iterator(m_dir))
+    for (const fs::directory_entry& entry : fs::directory_iterator(Dir()))
         EXPECT_NE(entry.path().filename().string().rfind(kReplaceTemporaryPrefix, 0), 0u) << entry.path();
 }
 
@@ -227,7 +213,7 @@ TEST_F(GyusbTool, OutputThatCannotBeWrittenIsAnError)
     std::ostream out(&full);
     std::istringstream in;
     std::ostringstream err;
-    Spit(Path("new.gys"), PresetBytes(MakeNewPreset(), std::nullopt));
+    Spit(Path("new.gys"), PresetFileBytes(MakeNewPreset(), std::nullopt));
     EXPECT_EQ(RunTool({"preset", "export", Path("new.gys")}, in, out, err), 1);
     EXPECT_EQ(err.str(), "gyusb-tool: cannot write standard output\n");
 
@@ -293,7 +279,7 @@ TEST_F(GyusbTool, ShowEscapesWhatATerminalWouldActOn)
     preset.GetAxis(0)->SetName("X\"  on\nMIDI modules (0):");
     preset.GetProcess(0)->SetName(std::string("a\\b\x7F\x9B" "2J\x00z", 8));
     preset.GetMidi(0)->SetName("\r\t\xA0\xFF");
-    Spit(Path("hostile.gys"), PresetBytes(preset, std::nullopt));
+    Spit(Path("hostile.gys"), PresetFileBytes(preset, std::nullopt));
     const ToolRun run = Tool({"preset", "show", Path("hostile.gys")});
     ASSERT_EQ(run.status, 0) << run.err;
 
@@ -336,7 +322,7 @@ TEST_F(GyusbTool, AReplacedOutputKeepsItsModeAndIsReplacedWholeNeverInPlace)
         sync_order::Clear();
         ASSERT_EQ(Tool({"preset", "new", out}).status, 0);
         EXPECT_EQ(ModeOf(out), mode);
-        EXPECT_EQ(Slurp(out), PresetBytes(MakeNewPreset(), MakeNewPresetLayout()));
+        EXPECT_EQ(Slurp(out), PresetFileBytes(MakeNewPreset(), MakeNewPresetLayout()));
         EXPECT_NE(InodeOf(out), before) << "a new file was renamed over the old one";
         EXPECT_EQ(Slurp(Path("old-link")), "old") << "the old file was not written in place";
         fs::remove(Path("old-link"));
@@ -345,7 +331,7 @@ TEST_F(GyusbTool, AReplacedOutputKeepsItsModeAndIsReplacedWholeNeverInPlace)
     EXPECT_EQ(calls, (std::vector<std::string>{"fsync", "rename", "fsync"}))
         << "the new file reaches the disk before it takes the name, the folder after";
 
-    Spit(Path("new.gys"), PresetBytes(MakeNewPreset(), std::nullopt));
+    Spit(Path("new.gys"), PresetFileBytes(MakeNewPreset(), std::nullopt));
     const std::string exported = Tool({"preset", "export", Path("new.gys")}).out;
     Spit(Path("new.json"), exported);
     {
@@ -355,8 +341,8 @@ TEST_F(GyusbTool, AReplacedOutputKeepsItsModeAndIsReplacedWholeNeverInPlace)
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find("cannot write " + out), std::string::npos) << run.err;
     }
-    EXPECT_EQ(Slurp(out), PresetBytes(MakeNewPreset(), MakeNewPresetLayout())) << "a failed write leaves it whole";
-    for (const fs::directory_entry& entry : fs::directory_iterator(m_dir))
+    EXPECT_EQ(Slurp(out), PresetFileBytes(MakeNewPreset(), MakeNewPresetLayout())) << "a failed write leaves it whole";
+    for (const fs::directory_entry& entry : fs::directory_iterator(Dir()))
         EXPECT_NE(entry.path().filename().string().rfind(kReplaceTemporaryPrefix, 0), 0u) << entry.path();
 
 }
@@ -368,7 +354,7 @@ TEST_F(GyusbTool, AWriteProtectedOutputIsRefused)
     const std::string out = Path("theirs.gys");
     Spit(out, "theirs");
     chmod(out.c_str(), 0444);
-    chmod(m_dir.c_str(), 0777);
+    chmod(Dir().c_str(), 0777);
     // Root may write any file, so the tool runs as nobody then.
     const std::string asOther = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
     const std::string command = asOther + GY_TOOL_PATH + " preset new '" + out + "' 2>'" + Path("err.txt") + "'";
@@ -380,28 +366,11 @@ TEST_F(GyusbTool, AWriteProtectedOutputIsRefused)
     EXPECT_EQ(ModeOf(out), 0444u);
 }
 
-// 255 records of every kind with the longest names, each byte of which the
-// JSON escapes into six characters.
-Preset LargestPreset()
-{
-    const std::string name(255, '\x01');
-    Preset preset;
-    preset.SetName(name);
-    preset.SetAxisCount(255);
-    preset.SetProcessCount(255);
-    preset.SetMidiCount(255);
-    for (std::size_t k = 0; k < 255; ++k) {
-        preset.GetAxis(k)->SetName(name);
-        preset.GetProcess(k)->SetName(name);
-        preset.GetMidi(k)->SetName(name);
-        preset.GetMidi(k)->SetModuleType(MidiModuleType::TRIGGER_DOUBLE);
-    }
-    return preset;
-}
-
+// The longest preset with names of a byte the JSON escapes into six
+// characters gives the longest JSON there can be.
 TEST_F(GyusbTool, ImportReadsNoMoreThanTheLargestPresetsJson)
 {
-    const std::string largest = PresetBytes(LargestPreset(), MakeNewPresetLayout());
+    const std::string largest = PresetFileBytes(LongestPreset('\x01'), MakeNewPresetLayout());
     Spit(Path("largest.gys"), largest);
     const ToolRun exported = Tool({"preset", "export", Path("largest.gys")});
     ASSERT_EQ(exported.status, 0);

@@ -3,6 +3,8 @@
 #include "gysim.h"
 #include "new_preset.h"
 #include "preset_file.h"
+#include "preset_files.h"
+#include "temporary_folder.h"
 #include "tool_commands.h"
 #include "tool_run.h"
 
@@ -11,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -19,22 +20,18 @@ namespace fs = std::filesystem;
 
 constexpr const char* kReceiver = "sim-stage";
 
-class PresetReceiverCommands : public testing::Test {
+class PresetReceiverCommands : public testing::Test, protected TemporaryFolder {
 protected:
+    PresetReceiverCommands() : TemporaryFolder("gy-tool-receiver-") {}
+
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("gy-tool-receiver-" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
         gysim::Reset();
         gysim::ReceiverConfig config;
         config.path = kReceiver;
         ASSERT_TRUE(gysim::AddReceiver(config));
     }
-    void TearDown() override
-    {
-        gysim::Reset();
-        fs::remove_all(m_dir);
-    }
+    void TearDown() override { gysim::Reset(); }
 
     ToolRun Tool(const std::vector<std::string>& args)
     {
@@ -44,13 +41,9 @@ protected:
         return {status, out.str(), err.str()};
     }
 
-    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
-
-    std::string Write(const std::string& name, const Preset& preset)
+    std::string Write(const std::string& name, const Preset& preset) const
     {
-        std::ofstream file(Path(name), std::ios::binary);
-        WritePresetFile(file, {preset, MakeNewPresetLayout()});
-        return Path(name);
+        return TemporaryFolder::Write(name, PresetFileBytes(preset, MakeNewPresetLayout()));
     }
 
     // The editor's new preset with a module of every kind of value the
@@ -75,8 +68,6 @@ protected:
         preset.GetMidi(9)->SetChannel(12);
         return preset;
     }
-
-    fs::path m_dir;
 };
 
 TEST_F(PresetReceiverCommands, SendThenBackupRoundTripsTheModules)
