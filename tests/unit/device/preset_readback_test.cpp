@@ -4,6 +4,7 @@
 #include "preset_compare.h"
 #include "preset_readback.h"
 #include "sim_receiver_fixture.h"
+#include "varied_preset.h"
 
 #include <gtest/gtest.h>
 
@@ -38,35 +39,13 @@ protected:
         }
     }
 
-    // A preset whose modules use every layout, the pitch-bend and speed fields
-    // that the receiver returns in its own way among them.
-    static Preset Varied()
+    // How many module requests the receiver got.
+    int ModuleRequestsReceived() const
     {
-        Preset preset = MakeNewPreset();
-        preset.GetProcess(0)->SetInput(-1);
-        preset.GetProcess(1)->SetInvert(1);
-        preset.GetProcess(2)->SetCalibration(200);
-        ModuleMidi& bend = *preset.GetMidi(1);
-        bend.SetModuleType(MidiModuleType::TRIGGER_DOUBLE);
-        bend.SetTriggerType(MidiTriggerType::PITCHBEND);
-        bend.SetANumber(8192);
-        bend.SetBNumber(16383);
-        bend.SetSpeed(7);
-        bend.SetDirection(1);
-        ModuleMidi& note = *preset.GetMidi(2);
-        note.SetModuleType(MidiModuleType::TRIGGER_SINGLE);
-        note.SetTriggerType(MidiTriggerType::NOTE);
-        note.SetANumber(60);
-        note.SetAValue(1);
-        note.SetAVelocity(100);
-        ModuleMidi& range = *preset.GetMidi(3);
-        range.SetContinuousType(MidiContinuousType::PITCHBEND);
-        range.SetMin(100);
-        range.SetMax(16000);
-        preset.GetMidi(4)->SetChannel(15);
-        preset.GetMidi(5)->SetContinuousType(MidiContinuousType::AFTERTOUCH);
-        preset.GetMidi(5)->SetMax(90);
-        return preset;
+        int requests = 0;
+        for (const gysim::Report& report : ReceivedByReceiver())
+            requests += report.at(0) == 0xC3 ? 1 : 0;
+        return requests;
     }
 
     std::int64_t now = 0;
@@ -74,7 +53,7 @@ protected:
 
 TEST_F(PresetReadbackTest, ReadsBackWhatWasSentAndKeepsTheComputersFields)
 {
-    const Preset sent = Varied();
+    const Preset sent = VariedPreset();
     SendModules(sent);
     Preset base = MakeNewPreset();
     base.GetMidi(2)->SetLink(0);
@@ -92,10 +71,7 @@ TEST_F(PresetReadbackTest, ReadsBackWhatWasSentAndKeepsTheComputersFields)
     EXPECT_EQ(received.GetMidi(1)->GetBNumber(), 16383);
     EXPECT_EQ(received.GetMidi(1)->GetSpeed(), 7);
 
-    int requests = 0;
-    for (const gysim::Report& report : ReceivedByReceiver())
-        requests += report.at(0) == 0xC3 ? 1 : 0;
-    EXPECT_EQ(requests, 16);
+    EXPECT_EQ(ModuleRequestsReceived(), 16);
 }
 
 TEST_F(PresetReadbackTest, AsksOnceMoreForModulesThatWentUnanswered)
@@ -121,10 +97,7 @@ TEST_F(PresetReadbackTest, ASilentReceiverIsReportedAfterTheSecondWait)
     EXPECT_EQ(readback.GetState(), PresetReadback::State::NoAnswer);
     EXPECT_EQ(readback.ProblemText(), "the receiver did not answer the module requests");
     EXPECT_EQ(readback.MissingModules().size(), 16u);
-    int requests = 0;
-    for (const gysim::Report& report : ReceivedByReceiver())
-        requests += report.at(0) == 0xC3 ? 1 : 0;
-    EXPECT_EQ(requests, 32);
+    EXPECT_EQ(ModuleRequestsReceived(), 32);
 }
 
 TEST_F(PresetReadbackTest, ADamagedAnswerEndsTheRead)

@@ -7,6 +7,7 @@
 #include "temporary_folder.h"
 #include "tool_commands.h"
 #include "tool_run.h"
+#include "varied_preset.h"
 
 #include <gtest/gtest.h>
 
@@ -45,34 +46,11 @@ protected:
     {
         return TemporaryFolder::Write(name, PresetFileBytes(preset, MakeNewPresetLayout()));
     }
-
-    // The editor's new preset with a module of every kind of value the
-    // receiver returns in its own way: speed, pitch-bend halves, note values.
-    static Preset Varied()
-    {
-        Preset preset = MakeNewPreset();
-        preset.GetProcess(3)->SetInvert(1);
-        preset.GetProcess(3)->SetCalibration(17);
-        ModuleMidi& bend = *preset.GetMidi(1);
-        bend.SetModuleType(MidiModuleType::TRIGGER_DOUBLE);
-        bend.SetTriggerType(MidiTriggerType::PITCHBEND);
-        bend.SetANumber(300);
-        bend.SetBNumber(16000);
-        bend.SetSpeed(9);
-        ModuleMidi& note = *preset.GetMidi(8);
-        note.SetModuleType(MidiModuleType::TRIGGER_SINGLE);
-        note.SetTriggerType(MidiTriggerType::NOTE);
-        note.SetANumber(64);
-        note.SetAVelocity(90);
-        note.SetBVelocity(33);
-        preset.GetMidi(9)->SetChannel(12);
-        return preset;
-    }
 };
 
 TEST_F(PresetReceiverCommands, SendThenBackupRoundTripsTheModules)
 {
-    const std::string varied = Write("varied.gys", Varied());
+    const std::string varied = Write("varied.gys", VariedPreset());
     const ToolRun sent = Tool({"preset", "send", varied, "--burn", "5"});
     ASSERT_EQ(sent.status, 0) << sent.err;
     EXPECT_EQ(sent.out, "sent " + varied + " to " + kReceiver + " and burnt it into slot 5\n");
@@ -90,21 +68,21 @@ TEST_F(PresetReceiverCommands, SendThenBackupRoundTripsTheModules)
 
 TEST_F(PresetReceiverCommands, DiffOfTheReceiverNamesTheFieldsItHoldsOtherwise)
 {
-    ASSERT_EQ(Tool({"preset", "send", Write("varied.gys", Varied())}).status, 0);
-    Preset edited = Varied();
+    ASSERT_EQ(Tool({"preset", "send", Write("varied.gys", VariedPreset())}).status, 0);
+    Preset edited = VariedPreset();
     edited.GetMidi(9)->SetChannel(4);
     edited.GetMidi(1)->SetBNumber(100);
     edited.GetMidi(0)->SetName("only a name");
     const ToolRun diff = Tool({"preset", "diff", "--receiver=" + std::string(kReceiver), Write("e.gys", edited)});
     EXPECT_EQ(diff.status, 1) << diff.err;
-    EXPECT_EQ(diff.out, "MIDI 2: B amount 16000 on the receiver, 100 in " + Path("e.gys") +
+    EXPECT_EQ(diff.out, "MIDI 2: B amount 16383 on the receiver, 100 in " + Path("e.gys") +
                             "\nMIDI 10: channel 13 on the receiver, 5 in " + Path("e.gys") + "\n");
 }
 
 TEST_F(PresetReceiverCommands, DiffOfFilesGivesLinesAndStatusLikeDiff)
 {
-    const std::string a = Write("a.gys", Varied());
-    Preset changed = Varied();
+    const std::string a = Write("a.gys", VariedPreset());
+    Preset changed = VariedPreset();
     changed.GetProcess(0)->SetName("Wrist");
     changed.GetMidi(8)->SetLink(0);
     const std::string b = Write("b.gys", changed);
@@ -140,7 +118,7 @@ TEST_F(PresetReceiverCommands, DiffOfFilesGivesLinesAndStatusLikeDiff)
 
 TEST_F(PresetReceiverCommands, AReceiverThatFailsLeavesOneLineAndNoFile)
 {
-    const std::string varied = Write("varied.gys", Varied());
+    const std::string varied = Write("varied.gys", VariedPreset());
     struct Case {
         unsigned faults;
         std::vector<std::string> args;
@@ -170,7 +148,7 @@ TEST_F(PresetReceiverCommands, AReceiverThatFailsLeavesOneLineAndNoFile)
 
 TEST_F(PresetReceiverCommands, ArgumentsAreCheckedBeforeTheReceiverIsTouched)
 {
-    const std::string varied = Write("varied.gys", Varied());
+    const std::string varied = Write("varied.gys", VariedPreset());
     EXPECT_EQ(Tool({"preset", "send", varied, "--burn", "128"}).err,
               "gyusb-tool: SLOT must be a memory slot from 0 to 127, not \"128\"\n");
     EXPECT_EQ(Tool({"preset", "backup", Path("o.gys"), "--receiver", "elsewhere"}).err,
