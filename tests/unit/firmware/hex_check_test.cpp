@@ -1,11 +1,11 @@
 #include "hex_check.h"
+#include "temporary_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -21,6 +21,21 @@ HexFileCheck Check(const std::string& text)
     std::istringstream in(text);
     return CheckHexText(in);
 }
+
+void ExpectRefused(const std::string& text, int line, const std::string& reason)
+{
+    const HexFileCheck check = Check(text);
+    EXPECT_FALSE(check.ok);
+    EXPECT_EQ(check.problem.line, line);
+    EXPECT_EQ(check.problem.reason, reason);
+}
+
+struct RefusedText {
+    const char* label;
+    std::string text;
+    int line;
+    const char* reason;
+};
 
 TEST(CheckHexText, WellFormedFilesPass)
 {
@@ -62,23 +77,15 @@ TEST(CheckHexText, TheFirstFaultyLineIsNamed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const HexFileCheck check = Check(kRecord0To15 + "\n" + kRecord0To15At16 + "\n" + c.badLine + "\n" +
-                                         kRecord0To15 + "\n" + kEndOfFile + "\n");
-        EXPECT_FALSE(check.ok);
-        EXPECT_EQ(check.problem.line, 3);
-        EXPECT_EQ(check.problem.reason, c.reason);
+        ExpectRefused(kRecord0To15 + "\n" + kRecord0To15At16 + "\n" + c.badLine + "\n" + kRecord0To15 + "\n" +
+                          kEndOfFile + "\n",
+                      3, c.reason);
     }
 }
 
 TEST(CheckHexText, ACutOffFileOrTextAfterTheEndIsRefused)
 {
-    struct Case {
-        const char* label;
-        std::string text;
-        int line;
-        const char* reason;
-    };
-    const Case cases[] = {
+    const RefusedText cases[] = {
         {"cut between records", kRecord0To15 + "\n" + kRecord0To15At16 + "\n", 3,
          "the file ends without its end-of-file record"},
         {"cut inside a record", kRecord0To15 + "\n:1000100010111213", 2, 
@@ -87,12 +94,9 @@ TEST(CheckHexText, ACutOffFileOrTextAfterTheEndIsRefused)
         {"record after the end", kEndOfFile + "\n" + kRecord0To15 + "\n", 2,
          "text after the end-of-file record"},
     };
-    for (const Case& c : cases) {
+    for (const RefusedText& c : cases) {
         SCOPED_TRACE(c.label);
-        const HexFileCheck check = Check(c.text);
-        EXPECT_FALSE(check.ok);
-        EXPECT_EQ(check.problem.line, c.line);
-        EXPECT_EQ(check.problem.reason, c.reason);
+        ExpectRefused(c.text, c.line, c.reason);
     }
 }
 
@@ -101,19 +105,13 @@ TEST(CheckHexText, ACutOffFileOrTextAfterTheEndIsRefused)
 // the line where the two part.
 TEST(CheckHexText, FilesTheImageReaderWouldMisreadAreRefusedAtTheirLine)
 {
-    struct Case {
-        const char* label;
-        std::string text;
-        int line;
-        const char* reason;
-    };
     const std::string record32 =
         ":20000000000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1FF0";
     const std::string record15 = ":0F0010000102030405060708090A0B0C0D0E0F69";
     const std::string record8 = ":080010000001020304050607CC";
     const std::string record0To15At48 = ":10003000000102030405060708090A0B0C0D0E0F48";
     const std::string secondSegment = ":020000040030CA";
-    const Case cases[] = {
+    const RefusedText cases[] = {
         {"a 32-byte record", record32 + "\n" + kEndOfFile + "\n", 1,
          "a record of 32 data bytes, which the image reader would cut to its first 16 bytes "
          "(it takes only records of 16 data bytes)"},
@@ -130,20 +128,17 @@ TEST(CheckHexText, FilesTheImageReaderWouldMisreadAreRefusedAtTheirLine)
              kEndOfFile + "\n", 3,
          "data in another address segment (0x300000) than the records before it, which end at 0x0010"},
     };
-    for (const Case& c : cases) {
+    for (const RefusedText& c : cases) {
         SCOPED_TRACE(c.label);
-        const HexFileCheck check = Check(c.text);
-        EXPECT_FALSE(check.ok);
-        EXPECT_EQ(check.problem.line, c.line);
-        EXPECT_EQ(check.problem.reason, c.reason);
+        ExpectRefused(c.text, c.line, c.reason);
     }
     EXPECT_TRUE(Check(record0To15At48 + "\n" + kEndOfFile + "\n").ok) << "the image starts at the first record";
 }
 
 TEST(CheckHexFile, SrecCatFilesOf16ByteRecordsPass32ByteOnesAndAMissingFileAreRefused)
 {
-    const fs::path dir = fs::temp_directory_path() / ("gy-hex-check-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const TemporaryFolder folder("gy-hex-check-");
+    const fs::path& dir = folder.Dir();
     std::ofstream(dir / "in.bin", std::ios::binary) << std::string(70000, '\x5A');
     for (const char* blockSize : {"16", "32"}) {
         const std::string command = "srec_cat '" + (dir / "in.bin").string() + "' -Binary -Output '" +
@@ -157,7 +152,6 @@ TEST(CheckHexFile, SrecCatFilesOf16ByteRecordsPass32ByteOnesAndAMissingFileAreRe
     EXPECT_FALSE(missing.ok);
     EXPECT_EQ(missing.problem.line, 0);
     EXPECT_EQ(missing.problem.reason, "the file cannot be opened");
-    fs::remove_all(dir);
 }
 
 } // namespace
