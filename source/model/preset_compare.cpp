@@ -72,12 +72,20 @@ std::string ContinuousMessage(int type)
     return Named(type, {"controller", "pitch bend", "aftertouch"});
 }
 
-Fields ProcessFields(const ModuleProcess& module, CompareScope scope)
+// What every module's fields begin with: its name, which only files hold,
+// and whether it is enabled.
+Fields NameAndEnabled(const std::string& name, int enabled, CompareScope scope)
 {
     Fields fields;
     if (scope == CompareScope::File)
-        fields.emplace_back("name", "\"" + module.GetName() + "\"");
-    fields.emplace_back("enabled", OnOff(module.GetEnabled()));
+        fields.emplace_back("name", "\"" + name + "\"");
+    fields.emplace_back("enabled", OnOff(enabled));
+    return fields;
+}
+
+Fields ProcessFields(const ModuleProcess& module, CompareScope scope)
+{
+    Fields fields = NameAndEnabled(module.GetName(), module.GetEnabled(), scope);
     fields.emplace_back("input axis", AxisInput(module.GetInput()));
     fields.emplace_back("invert", module.GetInvert() != 0 ? "on" : "off");
     fields.emplace_back("calibration", Number(module.GetCalibration()));
@@ -142,10 +150,7 @@ void AddContinuousFields(const ModuleMidi& module, Fields& fields)
 
 Fields MidiFields(const ModuleMidi& module, CompareScope scope)
 {
-    Fields fields;
-    if (scope == CompareScope::File)
-        fields.emplace_back("name", "\"" + module.GetName() + "\"");
-    fields.emplace_back("enabled", OnOff(module.GetEnabled()));
+    Fields fields = NameAndEnabled(module.GetName(), module.GetEnabled(), scope);
     fields.emplace_back("input", ProcessInput(module.GetInputProcess()));
     fields.emplace_back("channel", std::to_string(Byte(module.GetChannel()) + 1));
     fields.emplace_back("mode", ModuleMode(module.GetModuleType()));
