@@ -60,6 +60,16 @@ protected:
         return {WEXITSTATUS(status), Slurp(Path("out.txt")), Slurp(Path("err.txt"))};
     }
 
+    // Flashes fw.hex, with `options` after it, onto the receivers `receivers`
+    // describes and checks that the tool reports the update it names.
+    ToolRun ExpectFlashed(const std::string& receivers, const std::string& options, const std::string& installed) const
+    {
+        const ToolRun run = Tool(receivers, "firmware flash '" + Path("fw.hex") + "'" + options);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "firmware " + installed + "\n");
+        return run;
+    }
+
     // The image's checksum, plus `offset`, in a printf format.
     std::string Checksum(const char* format, int offset = 0) const
     {
@@ -88,10 +98,8 @@ TEST_F(FirmwareCommands, ReceiversListsPathNameAndFirmware)
 
 TEST_F(FirmwareCommands, FlashInstallsTheFileAndPrintsTheNewVersion)
 {
-    const ToolRun run = Tool("name=Stage Left,fw=1.2;name=Spare,fw=1.2,newfw=1.3",
-                             "firmware flash '" + Path("fw.hex") + "' --receiver sim:2");
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "firmware 1.03 installed on sim:2 (Spare)\n");
+    const ToolRun run = ExpectFlashed("name=Stage Left,fw=1.2;name=Spare,fw=1.2,newfw=1.3", " --receiver sim:2",
+                                      "1.03 installed on sim:2 (Spare)");
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one progress line, updated in place";
     EXPECT_EQ(LastLine(run.err), "100% Sending Firmware.. " + Checksum("0x%X") + "   ");
 }
@@ -100,18 +108,12 @@ TEST_F(FirmwareCommands, FlashInstallsTheFileAndPrintsTheNewVersion)
 // loader; the flash brings it back running, name and all.
 TEST_F(FirmwareCommands, AReceiverInItsBootLoaderIsFlashedBackToLife)
 {
-    const ToolRun run = Tool("name=Stranded,fw=1.2,newfw=1.3,faults=bootloader",
-                             "firmware flash '" + Path("fw.hex") + "'");
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "firmware 1.03 installed on sim:1 (Stranded)\n");
+    ExpectFlashed("name=Stranded,fw=1.2,newfw=1.3,faults=bootloader", "", "1.03 installed on sim:1 (Stranded)");
 }
 
 TEST_F(FirmwareCommands, ATransferThatLostABlockIsSentAgain)
 {
-    const ToolRun run = Tool("name=Spare,fw=1.2,newfw=1.3,faults=loseblock,faultblock=10",
-                             "firmware flash '" + Path("fw.hex") + "'");
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "firmware 1.03 installed on sim:1 (Spare)\n");
+    ExpectFlashed("name=Spare,fw=1.2,newfw=1.3,faults=loseblock,faultblock=10", "", "1.03 installed on sim:1 (Spare)");
 }
 
 TEST_F(FirmwareCommands, EachFailureIsOneLineAndStatusOne)
