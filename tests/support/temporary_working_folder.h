@@ -3,42 +3,38 @@
 // the previous working directory comes back and the folder is removed.
 #pragma once
 
+#include "wx_temporary_folder.h"
+
 #include <wx/filefn.h>
-#include <wx/filename.h>
 #include <wx/string.h>
 
-#include <cstdlib>
 #include <string>
 
 class TemporaryWorkingFolder {
 public:
-    explicit TemporaryWorkingFolder(const std::string& prefix)
+    explicit TemporaryWorkingFolder(const std::string& prefix) : m_folder(prefix)
     {
-        std::string pattern = "/tmp/" + prefix + "_XXXXXX";
-        if (!mkdtemp(pattern.data()))
+        if (m_folder.Path().empty())
             return;
-        m_path = pattern;
         m_previous = wxGetCwd();
-        m_entered = wxSetWorkingDirectory(m_path);
+        m_entered = wxSetWorkingDirectory(m_folder.Path());
     }
 
     ~TemporaryWorkingFolder()
     {
         if (m_entered)
             wxSetWorkingDirectory(m_previous);
-        if (!m_path.empty())
-            wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE);
     }
 
     TemporaryWorkingFolder(const TemporaryWorkingFolder&) = delete;
     TemporaryWorkingFolder& operator=(const TemporaryWorkingFolder&) = delete;
 
-    const wxString& Path() const { return m_path; }
+    const wxString& Path() const { return m_folder.Path(); }
     // False when the folder could not be made or entered.
     bool Entered() const { return m_entered; }
 
 private:
-    wxString m_path;
+    WxTemporaryFolder m_folder;
     wxString m_previous;
     bool m_entered = false;
 };

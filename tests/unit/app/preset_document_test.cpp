@@ -3,6 +3,7 @@
 #include "file_replace.h"
 #include "file_size_limit.h"
 #include "sync_order_probe.h"
+#include "wx_temporary_folder.h"
 
 #include <wx/dir.h>
 #include <wx/filefn.h>
@@ -22,26 +23,15 @@
 
 namespace {
 
-class TempFolder {
+class TempFolder : public WxTemporaryFolder {
 public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/gy_document_XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~TempFolder()
-    {
-        chmod(m_path.fn_str(), 0700);
-        wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE);
-    }
-    wxString Path() const { return m_path; }
-    wxString File(const wxString& name) const { return m_path + "/" + name; }
+    TempFolder() : WxTemporaryFolder("gy_document") {}
 
     // Every entry of the folder, hidden ones too.
     wxArrayString Entries() const
     {
         wxArrayString entries;
-        wxDir dir(m_path);
+        wxDir dir(Path());
         wxString name;
         for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN); more;
              more = dir.GetNext(&name))
@@ -49,9 +39,6 @@ public:
         entries.Sort();
         return entries;
     }
-
-private:
-    wxString m_path;
 };
 
 std::string Bytes(const wxString& path)

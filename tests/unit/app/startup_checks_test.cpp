@@ -1,4 +1,5 @@
 #include "startup_checks.h"
+#include "wx_temporary_folder.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -11,18 +12,9 @@
 
 namespace {
 
-class TempFolder {
+class TempFolder : public WxTemporaryFolder {
 public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/gy_startup_XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~TempFolder() { wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE); }
-    wxString Path() const { return m_path; }
-
-private:
-    wxString m_path;
+    TempFolder() : WxTemporaryFolder("gy_startup") {}
 };
 
 const char* const kRequired[] = {

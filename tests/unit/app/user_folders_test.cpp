@@ -1,4 +1,5 @@
 #include "user_folders.h"
+#include "wx_temporary_folder.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -9,18 +10,9 @@
 
 namespace {
 
-class TempFolder {
+class TempFolder : public WxTemporaryFolder {
 public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/gy_user_folders_XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~TempFolder() { wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE); }
-    wxString Path() const { return m_path; }
-
-private:
-    wxString m_path;
+    TempFolder() : WxTemporaryFolder("gy_user_folders") {}
 };
 
 TEST(ChooseUserFoldersTest, FollowsTheBaseDirectoriesOutsideAPortableFolder)
