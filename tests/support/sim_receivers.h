@@ -1,4 +1,5 @@
-// Simulated receivers for tests that flash firmware.
+// Simulated receivers as tests describe them: by name and faults, or by
+// the firmware they run.
 #pragma once
 
 #include "gysim.h"
@@ -16,5 +17,16 @@ inline gysim::ReceiverConfig ReceiverWithFirmware(const std::string& path, int m
     config.firmwareMinor = minor;
     config.updateMajor = updateMajor;
     config.updateMinor = updateMinor;
+    return config;
+}
+
+// A receiver at `path` that answers to `name`, with `faults` set.
+inline gysim::ReceiverConfig NamedReceiver(const std::string& path, const std::string& name,
+                                           unsigned faults = gysim::kNoFault)
+{
+    gysim::ReceiverConfig config;
+    config.path = path;
+    config.name = name;
+    config.faults = faults;
     return config;
 }

@@ -10,6 +10,7 @@
 #include "kdgyprocess_panel.h"
 #include "kdgyusb_frame.h"
 #include "scripted_dialogs.h"
+#include "sim_receivers.h"
 #include "temporary_working_folder.h"
 #include "wxkdGYUSBList.h"
 #include "wxgypanel_axis.h"
@@ -157,10 +158,7 @@ class MainWindowReceiverTest : public MainWindowTest {
 protected:
     static void Plug(const std::string& path, const std::string& name)
     {
-        gysim::ReceiverConfig config;
-        config.path = path;
-        config.name = name;
-        ASSERT_TRUE(gysim::AddReceiver(config));
+        ASSERT_TRUE(gysim::AddReceiver(NamedReceiver(path, name)));
     }
 
     static wxWindow* Child(KDGYUSB_frame* frame, int id) { return FrameChild(frame, id); }

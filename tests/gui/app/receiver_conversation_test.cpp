@@ -18,6 +18,7 @@
 #include "panel_test_support.h"
 #include "scripted_dialogs.h"
 #include "screenshot.h"
+#include "sim_receivers.h"
 #include "temporary_working_folder.h"
 #include "tool_commands.h"
 #include "user_dialogs.h"
@@ -102,11 +103,7 @@ protected:
 
     static void Plug(const std::string& path, const std::string& name, unsigned faults = gysim::kNoFault)
     {
-        gysim::ReceiverConfig config;
-        config.path = path;
-        config.name = name;
-        config.faults = faults;
-        ASSERT_TRUE(gysim::AddReceiver(config));
+        ASSERT_TRUE(gysim::AddReceiver(NamedReceiver(path, name, faults)));
     }
 
     KDGYUSB_frame& Open()
