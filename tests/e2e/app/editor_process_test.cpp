@@ -44,6 +44,12 @@ std::string Output(const std::string& command)
     return text;
 }
 
+// Runs a helper program (xdotool, import); a failure shows in the test's result.
+void RunCommand(const std::string& command)
+{
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
 std::string ReadFile(const fs::path& path)
 {
     std::ifstream in(path);
@@ -134,12 +140,12 @@ public:
     // Presses Return in the window: the default button of a message box.
     void PressReturnIn(const std::string& window) const
     {
-        std::system(("xdotool windowfocus --sync " + window + " key Return").c_str());
+        RunCommand("xdotool windowfocus --sync " + window + " key Return");
     }
 
     void PressKeysIn(const std::string& window, const std::string& keys) const
     {
-        std::system(("xdotool windowfocus --sync " + window + " key " + keys).c_str());
+        RunCommand("xdotool windowfocus --sync " + window + " key " + keys);
     }
 
 private:
@@ -157,15 +163,14 @@ void SaveScreenshot(const std::string& name)
     if (!artefacts)
         return;
     fs::create_directories(artefacts);
-    std::system(("import -window root -trim +repage '" + std::string(artefacts) + "/" + name +
-                 "' 2>/dev/null")
-                    .c_str());
+    RunCommand("import -window root -trim +repage '" + std::string(artefacts) + "/" + name +
+               "' 2>/dev/null");
 }
 
 // Saves a picture of one window; kept with the test artefacts as well.
 void SaveWindowShot(const std::string& window, const fs::path& file)
 {
-    std::system(("import -window " + window + " '" + file.string() + "' 2>/dev/null").c_str());
+    RunCommand("import -window " + window + " '" + file.string() + "' 2>/dev/null");
     if (const char* artefacts = std::getenv("GY_TEST_ARTIFACTS")) {
         fs::create_directories(artefacts);
         fs::copy_file(file, fs::path(artefacts) / file.filename(), fs::copy_options::overwrite_existing);
@@ -484,10 +489,10 @@ TEST_F(EditorProcessTest, TheSimulatedEditorShowsLiveValuesAndSendsAKnobTurn)
     // One wheel notch up over the Smooth knob of Process panel 0 goes to the
     // editor area (already at its top) and leaves the knob as it is; once a
     // click gave the knob the focus, the wheel turns it.
-    std::system(("xdotool mousemove --sync --window " + window + " 347 162 click 4").c_str());
+    RunCommand("xdotool mousemove --sync --window " + window + " 347 162 click 4");
     std::this_thread::sleep_for(1s);
     EXPECT_FALSE(received("00 C2 01 00")) << "the wheel alone sends nothing";
-    std::system("xdotool click 1 click 4");
+    RunCommand("xdotool click 1 click 4");
     EXPECT_TRUE(WaitFor([&] { return received("00 C2 01 00"); })) << run.StandardOutput();
 
     run.PressKeysIn(window, "alt+x");
@@ -516,14 +521,14 @@ TEST_F(EditorProcessTest, TheWindowKeepsItsWidthAndComesBackWhereTheUserLeftIt)
                     {start.width + 50, start.height - 100}, {700, start.height - 100},
                     {1000, start.height - 60}};
     for (const auto& request : requests) {
-        std::system(("xdotool windowsize " + window + " " + std::to_string(request.width) + " " +
-                     std::to_string(request.height)).c_str());
+        RunCommand("xdotool windowsize " + window + " " + std::to_string(request.width) + " " +
+                   std::to_string(request.height));
         Geometry expected = start;
         expected.height = request.height;
         EXPECT_TRUE(WaitFor([&] { return GeometryOf(window) == expected; }, 5s))
             << request.width << "x" << request.height << " gave " << GeometryOf(window);
     }
-    std::system(("xdotool windowmove " + window + " 300 120").c_str());
+    RunCommand("xdotool windowmove " + window + " 300 120");
     ASSERT_TRUE(WaitFor([&] { return GeometryOf(window).x == 300; }));
     const Geometry left = GeometryOf(window);
     run->PressKeysIn(window, "alt+x");
@@ -533,7 +538,7 @@ TEST_F(EditorProcessTest, TheWindowKeepsItsWidthAndComesBackWhereTheUserLeftIt)
     ASSERT_TRUE(run->WaitForWindow("Kordane Gyrot USB"));
     window = run->Window("Kordane Gyrot USB");
     EXPECT_TRUE(WaitFor([&] { return GeometryOf(window) == left; }, 10s)) << GeometryOf(window);
-    std::system(("xdotool windowmove " + window + " 3000 2500").c_str());
+    RunCommand("xdotool windowmove " + window + " 3000 2500");
     ASSERT_TRUE(WaitFor([&] { return GeometryOf(window).x == 3000; }));
     run->PressKeysIn(window, "alt+x");
     ASSERT_TRUE(run->Wait(10s));
