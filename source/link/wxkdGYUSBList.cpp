@@ -9,7 +9,6 @@ wxkdGYUSBList::wxkdGYUSBList(wxWindow* parent, wxWindowID id, UsbLink* mainLink)
       m_refreshTimer(this, ID_REFRESH_TIMER),
       m_mainLink(mainLink)
 {
-    m_probeWindow = new wxkdUSBConnection(this, GetId());
     Bind(wxEVT_TIMER, &wxkdGYUSBList::vOnRefreshTimer, this, ID_REFRESH_TIMER);
     Bind(wxEVT_USB_REPORT, &wxkdGYUSBList::vOnProbeReport, this);
 }
@@ -68,16 +67,17 @@ void wxkdGYUSBList::MarkCurrentRunning()
 
 void wxkdGYUSBList::vOnRefreshTimer(wxTimerEvent&)
 {
-    if (!m_probeWindow)
-        return;
     switch (m_state) {
     case Enumerating: DoEnumerating(); break;
-    case NextDevice: DoNextDevice(); break;
+    case NextBatch: DoNextBatch(); break;
     case WaitPing: DoWaitPing(); break;
     case GotPing: DoGotPing(); break;
     case WaitName: DoWaitName(); break;
-    case GotName: DoGotName(); break;
-    case CloseDevice: DoCloseDevice(); break;
+    case GotName:
+        std::printf("##Got Name!\n");
+        m_state = CloseBatch;
+        break;
+    case CloseBatch: DoCloseBatch(); break;
     case Terminate: DoTerminate(); break;
     case WaitBootLoader: DoWaitBootLoader(); break;
     case Idle: break;
@@ -87,21 +87,52 @@ void wxkdGYUSBList::vOnRefreshTimer(wxTimerEvent&)
 void wxkdGYUSBList::DoEnumerating()
 {
     std::printf("## enumerating\n");
-    m_probeWindow->Start();
     m_workEntries.clear();
     m_workOpenFailures.clear();
     RememberMainReceiver();
     RememberBootLoaderCurrent();
     m_found.clear();
-    m_probeWindow->Link().Enumerate(m_found);
+    UsbLink enumerator;
+    enumerator.Enumerate(m_found);
     m_index = -1;
     std::printf("Enumerated %d devices \n", static_cast<int>(m_found.size()));
     for (const HidDeviceInfo& info : m_found) {
         ReceiverEntry entry;
         entry.info = info;
+        entry.key = info.path;
+        if (!m_currentCopy.key.empty() && m_currentCopy.key == info.path) {
+            std::printf("****THIS IS THE CURRENT DEVICE!!****\n");
+            entry = m_currentCopy;
+        }
         m_workEntries.push_back(entry);
     }
-    m_state = NextDevice;
+    QueueForPing();
+    m_state = NextBatch;
+}
+
+// The receivers that ran their firmware in the last list go first, so a
+// receiver in use is reached in the first batch however many others are
+// listed; the one the main link holds is not pinged at all.
+void wxkdGYUSBList::QueueForPing()
+{
+    const auto answeredBefore = [this](const ReceiverEntry& work) {
+        return std::any_of(m_entries.begin(), m_entries.end(), [&work](const ReceiverEntry& entry) {
+            return entry.key == work.key && !entry.bootLoader;
+        });
+    };
+    m_pingQueue.clear();
+    m_bootLoaderQueue.clear();
+    m_pinged.assign(m_workEntries.size(), false);
+    std::vector<int> others;
+    for (std::size_t i = 0; i < m_workEntries.size(); ++i) {
+        const ReceiverEntry& entry = m_workEntries[i];
+        if (entry.current) {
+            m_pinged[i] = true;
+            continue;
+        }
+        (answeredBefore(entry) ? m_pingQueue : others).push_back(static_cast<int>(i));
+    }
+    m_pingQueue.insert(m_pingQueue.end(), others.begin(), others.end());
 }
 
 // The receiver the main link is using is not opened a second time: its entry
@@ -133,85 +164,111 @@ void wxkdGYUSBList::RememberBootLoaderCurrent()
         m_bootLoaderCurrentKey = current.key;
 }
 
-void wxkdGYUSBList::DoNextDevice()
+// Every receiver is pinged before any is asked for its checksum; a batch whose
+// receivers all refused the open is followed by the next one at the next tick.
+void wxkdGYUSBList::DoNextBatch()
 {
-    std::printf("## next device \n");
-    ++m_index;
-    if (!HasWorkEntry()) {
+    PickAnsweringEarly();
+    if (!m_pingQueue.empty()) {
+        std::printf("## next batch to ping\n");
+        OpenBatch(m_pingQueue, UsbCommand::Ping);
+        m_state = WaitPing;
+        m_waitCounter = kAnswerTicks;
+    } else if (!m_bootLoaderQueue.empty()) {
+        std::printf("## no ping answer, asking for the checksum\n");
+        OpenBatch(m_bootLoaderQueue, UsbCommand::Checksum);
+        m_state = WaitBootLoader;
+        m_waitCounter = kBootLoaderTicks;
+    } else {
         std::printf(" no more devices\n");
-        m_index = -1;
         m_state = Terminate;
         return;
     }
-    ReceiverEntry& entry = WorkEntry();
-    std::ostringstream text;
-    text << "Connecting to new device #" << m_index << '\n';
-    HidDevice::DumpInfo(entry.info, text);
-    std::printf("%s \n", text.str().c_str());
-    entry.key = entry.info.path;
+    if (std::none_of(m_slots.begin(), m_slots.end(), [](const ProbeSlot& slot) { return slot.entry >= 0; }))
+        m_state = NextBatch;
+}
 
-    if (!m_currentCopy.key.empty() && m_currentCopy.key == entry.info.path) {
-        std::printf("****THIS IS THE CURRENT DEVICE!!****\n");
-        entry = m_currentCopy;
-        return;
+// Takes up to a batch of receivers off `queue`, opens each on a probe link and
+// sends it `question`. A receiver that refuses the open is not listed.
+void wxkdGYUSBList::OpenBatch(std::vector<int>& queue, UsbCommand question)
+{
+    const std::size_t count = std::min(queue.size(), static_cast<std::size_t>(kProbeBatch));
+    while (m_slots.size() < count)
+        m_slots.push_back({new wxkdUSBConnection(this, GetId())});
+    for (std::size_t i = 0; i < count; ++i) {
+        ProbeSlot& slot = m_slots[i];
+        const int index = queue[i];
+        ReceiverEntry& entry = m_workEntries[static_cast<std::size_t>(index)];
+        std::ostringstream text;
+        text << "Connecting to new device #" << index << '\n';
+        HidDevice::DumpInfo(entry.info, text);
+        std::printf("%s \n", text.str().c_str());
+        UsbLink& probe = slot.window->Link();
+        if (!probe.Connect(entry.info.path)) {
+            m_workOpenFailures.push_back({entry.info.path, probe.Device().LastOpenError()});
+            entry.valid = 0;
+            continue;
+        }
+        slot.entry = index;
+        slot.answered = false;
+        probe.SendCommand(question);
+        slot.window->Start();
     }
-    std::printf("**(1)\n");
-    UsbLink& probe = m_probeWindow->Link();
-    const bool connected = probe.Connect(entry.info.path);
-    std::printf("**(2)\n");
-    if (connected) {
-        std::printf(" ** it connected\n");
-        probe.SendCommand(UsbCommand::Ping);
-        std::printf("**(3)\n");
-    } else {
-        m_workOpenFailures.push_back({entry.info.path, probe.Device().LastOpenError()});
-    }
-    m_state = WaitPing;
-    m_waitCounter = kAnswerTicks;
+    queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 void wxkdGYUSBList::DoWaitPing()
 {
     if (--m_waitCounter > 0)
         return;
-    if (m_probeWindow->Link().IsConnected()) {
-        AskForBootLoader();
-        return;
+    DoGotPing();
+}
+
+// The receivers that did not answer the ping wait for the checksum request
+// until every receiver has been pinged; those that answered are asked their
+// name. Without one the batch ends here.
+void wxkdGYUSBList::DoGotPing()
+{
+    std::printf("##Got ping!\n");
+    for (ProbeSlot& slot : m_slots) {
+        if (slot.entry >= 0 && !slot.answered) {
+            m_bootLoaderQueue.push_back(slot.entry);
+            CloseSlot(slot);
+        }
     }
-    GiveUpOnUnansweredReceiver();
+    AskNamesOrClose();
 }
 
-// A receiver that answers neither the ping nor the checksum is not listed.
-void wxkdGYUSBList::GiveUpOnUnansweredReceiver()
-{
-    if (HasWorkEntry())
-        WorkEntry().valid = 0;
-    std::printf("### HAD TO FORCE termination, too much wait\n");
-    m_state = CloseDevice;
-}
-
-// Only a receiver that did not answer the ping gets here. The checksum request
-// reads the flash and changes nothing, in the firmware and in the boot loader.
-void wxkdGYUSBList::AskForBootLoader()
-{
-    std::printf("## no ping answer, asking for the checksum\n");
-    m_probeWindow->Link().SendCommand(UsbCommand::Checksum);
-    m_state = WaitBootLoader;
-    m_waitCounter = kBootLoaderTicks;
-}
-
+// A receiver that answers neither the ping nor the checksum is not listed; one
+// that answered the ping late, after the checksum request, is asked its name.
 void wxkdGYUSBList::DoWaitBootLoader()
 {
     if (--m_waitCounter > 0)
         return;
-    GiveUpOnUnansweredReceiver();
+    for (ProbeSlot& slot : m_slots) {
+        if (slot.entry < 0 || m_pinged[static_cast<std::size_t>(slot.entry)])
+            continue;
+        if (!slot.answered) {
+            std::printf("### HAD TO FORCE termination, too much wait\n");
+            EntryOf(slot).valid = 0;
+        }
+        CloseSlot(slot);
+    }
+    AskNamesOrClose();
 }
 
-void wxkdGYUSBList::DoGotPing()
+void wxkdGYUSBList::AskNamesOrClose()
 {
-    std::printf("##Got ping!\n");
-    std::printf(" wait counter: %d\n", m_waitCounter);
-    m_probeWindow->Link().SendCommand(UsbCommand::ReadFriendlyName);
+    if (std::none_of(m_slots.begin(), m_slots.end(), [](const ProbeSlot& slot) { return slot.entry >= 0; })) {
+        m_state = NextBatch;
+        return;
+    }
+    for (ProbeSlot& slot : m_slots) {
+        if (slot.entry < 0)
+            continue;
+        slot.window->Link().SendCommand(UsbCommand::ReadFriendlyName);
+        slot.answered = false;
+    }
     m_state = WaitName;
     m_waitCounter = kAnswerTicks;
 }
@@ -222,31 +279,53 @@ void wxkdGYUSBList::DoWaitName()
     if (--m_waitCounter > 0)
         return;
     std::printf("### HAD TO FORCE termination, too much wait\n");
-    m_state = CloseDevice;
+    m_state = CloseBatch;
 }
 
-void wxkdGYUSBList::DoGotName()
-{
-    std::printf("##Got Name!\n");
-    std::printf(" wait counter: %d\n", m_waitCounter);
-    m_state = CloseDevice;
-}
-
-void wxkdGYUSBList::DoCloseDevice()
+void wxkdGYUSBList::DoCloseBatch()
 {
     std::printf("## Closing device\n");
-    m_probeWindow->Link().Disconnect();
-    m_state = NextDevice;
+    for (ProbeSlot& slot : m_slots)
+        if (slot.entry >= 0)
+            CloseSlot(slot);
+    m_state = NextBatch;
 }
 
-// The probe link's timers stop with the refresh: between refreshes it has
+void wxkdGYUSBList::CloseSlot(ProbeSlot& slot)
+{
+    slot.window->Link().Disconnect();
+    slot.window->Stop();
+    slot.entry = -1;
+}
+
+// While receivers are still to be probed, a pick the parent waits for is made
+// among those that answered the ping, so that it can use one at once. With a
+// receiver on the main link the parent is not waiting: the pick waits for the
+// whole list.
+void wxkdGYUSBList::PickAnsweringEarly()
+{
+    if (!m_pickFirst || !m_currentCopy.key.empty() || (m_pingQueue.empty() && m_bootLoaderQueue.empty()))
+        return;
+    const std::vector<ReceiverEntry> answering = AnsweringEntries(false);
+    if (std::none_of(answering.begin(), answering.end(),
+                     [](const ReceiverEntry& entry) { return !entry.bootLoader; }))
+        return;
+    m_entries = answering;
+    m_pickFirst = false;
+    PickFirst();
+    const std::string& picked = m_entries[static_cast<std::size_t>(m_index)].key;
+    for (ReceiverEntry& entry : m_workEntries)
+        entry.current = entry.key == picked ? 1 : 0;
+    m_bootLoaderCurrentKey.clear();
+}
+
+// The probe links' timers stop with the refresh: between refreshes they have
 // nothing to poll.
 void wxkdGYUSBList::DoTerminate()
 {
     std::printf("## terminating\n");
-    m_probeWindow->Link().Disconnect();
-    m_probeWindow->Stop();
     m_state = Idle;
+    CarryEarlyPick();
     m_index = -1;
     m_refreshTimer.Stop();
     KeepAnsweringEntries();
@@ -258,17 +337,44 @@ void wxkdGYUSBList::DoTerminate()
     SendToParent(refreshed);
 }
 
+// What the parent learnt of a receiver picked early (its name, its version)
+// while the others were probed stays in its entry.
+void wxkdGYUSBList::CarryEarlyPick()
+{
+    if (m_index < 0 || m_index >= static_cast<int>(m_entries.size()))
+        return;
+    const ReceiverEntry& picked = m_entries[static_cast<std::size_t>(m_index)];
+    for (ReceiverEntry& entry : m_workEntries) {
+        if (entry.key != picked.key)
+            continue;
+        entry.info = picked.info;
+        entry.friendlyName = picked.friendlyName;
+        entry.alive = picked.alive;
+    }
+}
+
+// The entries of this refresh that answered so far, in enumeration order;
+// without the boot loaders, those that answered the ping only.
+std::vector<ReceiverEntry> wxkdGYUSBList::AnsweringEntries(bool withBootLoaders) const
+{
+    std::vector<ReceiverEntry> answering;
+    for (std::size_t i = 0; i < m_workEntries.size(); ++i) {
+        const ReceiverEntry& entry = m_workEntries[i];
+        if (entry.valid && (m_pinged[i] || (withBootLoaders && entry.bootLoader)))
+            answering.push_back(entry);
+    }
+    return answering;
+}
+
 void wxkdGYUSBList::KeepAnsweringEntries()
 {
-    m_entries.clear();
-    for (ReceiverEntry& entry : m_workEntries) {
-        if (!entry.valid)
-            continue;
+    m_entries = AnsweringEntries(true);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        ReceiverEntry& entry = m_entries[i];
         if (entry.bootLoader && !m_bootLoaderCurrentKey.empty() && entry.key == m_bootLoaderCurrentKey)
             entry.current = 1;
-        m_entries.push_back(entry);
         if (entry.current)
-            m_index = static_cast<int>(m_entries.size()) - 1;
+            m_index = static_cast<int>(i);
     }
 }
 
@@ -296,61 +402,79 @@ void wxkdGYUSBList::SendToParent(wxEvent& event)
         GetParent()->GetEventHandler()->ProcessEvent(event);
 }
 
-bool wxkdGYUSBList::HasWorkEntry() const
+wxkdGYUSBList::ProbeSlot* wxkdGYUSBList::SlotOf(const wxObject* window)
 {
-    return m_index >= 0 && m_index < static_cast<int>(m_workEntries.size());
+    const auto found = std::find_if(m_slots.begin(), m_slots.end(), [window](const ProbeSlot& slot) {
+        return slot.entry >= 0 && slot.window == window;
+    });
+    return found == m_slots.end() ? nullptr : &*found;
 }
 
-// An alive answer that comes late, after the checksum request, still shows a
-// receiver that runs its firmware.
+bool wxkdGYUSBList::AllAnswered() const
+{
+    return std::all_of(m_slots.begin(), m_slots.end(),
+                       [](const ProbeSlot& slot) { return slot.entry < 0 || slot.answered; });
+}
+
+bool wxkdGYUSBList::AnyAnswered() const
+{
+    return std::any_of(m_slots.begin(), m_slots.end(),
+                       [](const ProbeSlot& slot) { return slot.entry >= 0 && slot.answered; });
+}
+
+// Answers count only from a receiver of the batch being probed, and only to
+// the question it was asked; an alive answer that comes late, after the
+// checksum request, still shows a receiver that runs its firmware.
 void wxkdGYUSBList::vOnProbeReport(wxkdUSBEvent& event)
 {
     const ReportBytes& report = event.GetReport();
-    if (report.size() < 4)
+    ProbeSlot* slot = SlotOf(event.GetEventObject());
+    if (report.size() < 4 || !slot || slot->answered)
         return;
-    if (m_state == WaitBootLoader && report[0] != 0x32) {
-        TakeBootLoaderAnswer(event);
-        return;
-    }
-    switch (report[0]) {
-    case 0x32:
+    if (report[0] == 0x32 && (m_state == WaitPing || m_state == WaitBootLoader)) {
         std::printf(" Response ALIVE\n");
-        if (m_state == WaitPing || m_state == WaitBootLoader)
-            TakeAlive(report);
-        return;
-    case 0x47:
-        if (m_state != WaitName)
-            return;
-        {
-            const std::string name = ReadReportName(report);
-            if (HasWorkEntry())
-                WorkEntry().friendlyName = name;
-            std::printf(" response FRIENDLY NAME: %s\n", name.c_str());
-        }
-        m_state = GotName;
-        return;
-    default:
+        TakeAlive(*slot, report);
+    } else if (m_state == WaitBootLoader) {
+        TakeBootLoaderAnswer(*slot, event);
+    } else if (report[0] == 0x47 && m_state == WaitName) {
+        TakeName(*slot, report);
+    } else {
         std::printf(".");
         return;
     }
+    if (!AllAnswered())
+        return;
+    if (m_state == WaitPing)
+        m_state = GotPing;
+    else if (m_state == WaitName)
+        m_state = GotName;
+    else if (m_state == WaitBootLoader)
+        m_waitCounter = 1;
 }
 
-void wxkdGYUSBList::TakeAlive(const ReportBytes& report)
+void wxkdGYUSBList::TakeAlive(ProbeSlot& slot, const ReportBytes& report)
 {
-    if (HasWorkEntry())
-        std::copy_n(report.begin() + 1, ReceiverEntry::kAliveLength, WorkEntry().alive.begin());
-    m_state = GotPing;
+    std::copy_n(report.begin() + 1, ReceiverEntry::kAliveLength, EntryOf(slot).alive.begin());
+    m_pinged[static_cast<std::size_t>(slot.entry)] = true;
+    slot.answered = true;
+}
+
+void wxkdGYUSBList::TakeName(ProbeSlot& slot, const ReportBytes& report)
+{
+    const std::string name = ReadReportName(report);
+    EntryOf(slot).friendlyName = name;
+    std::printf(" response FRIENDLY NAME: %s\n", name.c_str());
+    slot.answered = true;
 }
 
 // The checksum answer is the next status report, whatever its code.
-void wxkdGYUSBList::TakeBootLoaderAnswer(const wxkdUSBEvent& event)
+void wxkdGYUSBList::TakeBootLoaderAnswer(ProbeSlot& slot, const wxkdUSBEvent& event)
 {
     if (event.GetTopMessage() != static_cast<int>(TopMessage::Status))
         return;
     std::printf(" Response CHECKSUM: in boot loader\n");
-    if (HasWorkEntry())
-        WorkEntry().bootLoader = 1;
-    m_state = CloseDevice;
+    EntryOf(slot).bootLoader = 1;
+    slot.answered = true;
 }
 
 bool wxkdGYUSBList::WasListed(const std::string& path) const

@@ -1,19 +1,28 @@
 // The receiver list manager: a hidden frame that finds the attached receivers,
-// opens each in turn on its own probe link, asks whether it is alive and what
-// it is called, and ends with the list of those that answered, one of them
-// current. The work runs as a state machine on a 50 ms timer so the editor
-// stays responsive while receivers answer; the probe link delivers the answers
-// between ticks.
+// asks each whether it is alive and what it is called, and ends with the list
+// of those that answered, one of them current. The work runs as a state
+// machine on a 50 ms timer so the editor stays responsive while receivers
+// answer; the probe links deliver the answers between ticks.
 //
-// A receiver that does not answer the ping is asked for its flash checksum, a
-// request that changes nothing: a receiver whose update did not finish runs
-// only its boot loader, which answers that but not the ping, and is listed as
-// in its boot loader so that the user can install its firmware again. A
-// receiver that answers the ping is never sent anything else than the ping and
-// the name request.
+// Receivers are probed in batches, each receiver of a batch on a probe link of
+// its own, so that many receivers that do not answer cost a few waits rather
+// than one each. The receivers that answered the last refresh are pinged
+// first. A batch's receivers that answer the ping are asked their name at
+// once; the others wait until every receiver has been pinged.
+//
+// A receiver that does not answer the ping is then asked for its flash
+// checksum, a request that changes nothing: a receiver whose update did not
+// finish runs only its boot loader, which answers that but not the ping, and
+// is listed as in its boot loader so that the user can install its firmware
+// again. A receiver that answers the ping is never sent anything else than the
+// ping and the name request.
 //
 // The parent is told about the outcome with wxEVT_USB_CURRENT_CHOSEN (only when
-// the refresh picks the first receiver) and wxEVT_USB_LIST_REFRESHED.
+// the refresh picks the first receiver) and wxEVT_USB_LIST_REFRESHED. When
+// receivers that answered are known while others are still being probed, the
+// pick is made and told at once, so that a receiver in reach is connected
+// without waiting for the silent ones: Entries() then holds those that
+// answered, and the event's id is a row of that list until the refresh ends.
 #pragma once
 
 #include <wx/frame.h>
@@ -39,12 +48,12 @@ public:
     enum ListState {
         Idle = 0,
         Enumerating,
-        NextDevice,
+        NextBatch,
         WaitPing,
         GotPing,
         WaitName,
         GotName,
-        CloseDevice,
+        CloseBatch,
         Terminate,
         WaitBootLoader,
     };
@@ -57,6 +66,8 @@ public:
     // Ticks a receiver that did not answer the ping gets to answer the
     // checksum request, which a boot loader answers at once.
     static constexpr int kBootLoaderTicks = 12;
+    // Receivers probed at once, each holding an open device while it is.
+    static constexpr int kProbeBatch = 64;
 
     // `mainLink` is the main window's link, never owned; it may be null.
     wxkdGYUSBList(wxWindow* parent, wxWindowID id, UsbLink* mainLink);
@@ -88,32 +99,47 @@ public:
     void MarkCurrentRunning();
 
 private:
+    // One receiver of the batch being probed, on a probe link of its own.
+    struct ProbeSlot
+    {
+        wxkdUSBConnection* window = nullptr;
+        int entry = -1;
+        bool answered = false;
+    };
+
     void vOnRefreshTimer(wxTimerEvent& event);
     void vOnProbeReport(wxkdUSBEvent& event);
-    void TakeAlive(const ReportBytes& report);
-    void TakeBootLoaderAnswer(const wxkdUSBEvent& event);
+    void TakeAlive(ProbeSlot& slot, const ReportBytes& report);
+    void TakeName(ProbeSlot& slot, const ReportBytes& report);
+    void TakeBootLoaderAnswer(ProbeSlot& slot, const wxkdUSBEvent& event);
 
     void DoEnumerating();
-    void DoNextDevice();
+    void QueueForPing();
+    void DoNextBatch();
+    void OpenBatch(std::vector<int>& queue, UsbCommand question);
     void DoWaitPing();
-    void AskForBootLoader();
-    void GiveUpOnUnansweredReceiver();
-    void DoWaitBootLoader();
     void DoGotPing();
+    void DoWaitBootLoader();
+    void AskNamesOrClose();
     void DoWaitName();
-    void DoGotName();
-    void DoCloseDevice();
+    void DoCloseBatch();
+    void CloseSlot(ProbeSlot& slot);
+    void PickAnsweringEarly();
     void DoTerminate();
 
-    bool HasWorkEntry() const;
-    ReceiverEntry& WorkEntry() { return m_workEntries[static_cast<std::size_t>(m_index)]; }
+    ProbeSlot* SlotOf(const wxObject* window);
+    bool AllAnswered() const;
+    bool AnyAnswered() const;
+    ReceiverEntry& EntryOf(const ProbeSlot& slot) { return m_workEntries[static_cast<std::size_t>(slot.entry)]; }
     void RememberMainReceiver();
     void RememberBootLoaderCurrent();
+    void CarryEarlyPick();
+    std::vector<ReceiverEntry> AnsweringEntries(bool withBootLoaders) const;
     void KeepAnsweringEntries();
     void PickFirst();
     void SendToParent(wxEvent& event);
 
-    wxkdUSBConnection* m_probeWindow = nullptr;
+    std::vector<ProbeSlot> m_slots;
     std::vector<ReceiverEntry> m_entries;
     ReceiverEntry m_currentCopy;
     bool m_pickFirst = false;
@@ -123,6 +149,12 @@ private:
     std::vector<HidDeviceInfo> m_found;
     int m_waitCounter = 0;
     std::vector<ReceiverEntry> m_workEntries;
+    // Indices into m_workEntries still to be pinged, and of the receivers that
+    // did not answer the ping and still wait for the checksum request.
+    std::vector<int> m_pingQueue;
+    std::vector<int> m_bootLoaderQueue;
+    // Ping answers of this refresh, kept so the boot loader stage knows them.
+    std::vector<bool> m_pinged;
     UsbLink* m_mainLink = nullptr;
     std::vector<ReceiverOpenFailure> m_openFailures;
     std::vector<ReceiverOpenFailure> m_workOpenFailures;

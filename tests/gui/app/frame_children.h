@@ -35,18 +35,22 @@ inline void DeliverTimer(wxEvtHandler* owner, int timerId)
     owner->ProcessEvent(event);
 }
 
-// Runs the list manager's refresh to its end: a list tick, then a tick of its
-// probe link, which brings the receiver's answer back.
-inline void FinishListRefresh(wxkdGYUSBList* list)
+// One tick of each of the list manager's probe links, which brings the
+// receivers' answers back.
+inline void TickProbeLinks(wxkdGYUSBList* list)
 {
-    wxWindow* probe = nullptr;
     for (wxWindow* child : list->GetChildren())
         if (wxDynamicCast(child, wxkdUSBConnection))
-            probe = child;
-    ASSERT_NE(probe, nullptr);
+            DeliverTimer(child, wxkdUSBConnection::ID_USB_TIMER);
+}
+
+// Runs the list manager's refresh to its end: a list tick, then a tick of its
+// probe links.
+inline void FinishListRefresh(wxkdGYUSBList* list)
+{
     for (int tick = 0; tick < 200 && list->IsRefreshing(); ++tick) {
         DeliverTimer(list, wxkdGYUSBList::ID_REFRESH_TIMER);
-        DeliverTimer(probe, wxkdUSBConnection::ID_USB_TIMER);
+        TickProbeLinks(list);
     }
     EXPECT_FALSE(list->IsRefreshing());
 }

@@ -162,7 +162,7 @@ protected:
             gysim::AdvanceClock(usbMs);
             Poll();
             if (List()->IsRefreshing())
-                DeliverTimer(ProbeWindow(), wxkdUSBConnection::ID_USB_TIMER);
+                TickProbeLinks(List());
             if (passed % wxkdGYUSBList::kTickMs == 0)
                 DeliverTimer(List(), wxkdGYUSBList::ID_REFRESH_TIMER);
             if (passed % kFrameTickMs == 0)
@@ -171,14 +171,6 @@ protected:
                 return passed;
         }
         return milliseconds;
-    }
-
-    wxWindow* ProbeWindow() const
-    {
-        for (wxWindow* child : List()->GetChildren())
-            if (wxDynamicCast(child, wxkdUSBConnection))
-                return child;
-        return nullptr;
     }
 
     void ChooseRow(int row)
@@ -436,9 +428,7 @@ TEST_F(ConversationTest, ASilentReceiverIsPingedFifteenTimesThenDisconnectedAndC
     const auto probeFor = [&](int listTicks) {
         for (int tick = 0; tick < listTicks; ++tick) {
             DeliverTimer(List(), wxkdGYUSBList::ID_REFRESH_TIMER);
-            for (wxWindow* child : List()->GetChildren())
-                if (wxDynamicCast(child, wxkdUSBConnection))
-                    DeliverTimer(child, wxkdUSBConnection::ID_USB_TIMER);
+            TickProbeLinks(List());
         }
     };
     for (int round = 0; round < 3; ++round) {
@@ -1653,9 +1643,7 @@ TEST_F(ConversationTest, TheUsersDisconnectAndNoDeviceHoldAndScanDoesNotReconnec
         EXPECT_FALSE(Link().IsConnected()) << "not in the middle of the scan";
         DeliverTimer(List(), wxkdGYUSBList::ID_REFRESH_TIMER);
         Poll();
-        for (wxWindow* child : List()->GetChildren())
-            if (wxDynamicCast(child, wxkdUSBConnection))
-                DeliverTimer(child, wxkdUSBConnection::ID_USB_TIMER);
+        TickProbeLinks(List());
     }
 }
 

@@ -1,6 +1,6 @@
 // A main window stand-in with its own link window and the receiver list
 // manager; the test delivers the timer events of the list and of its probe
-// link itself. Fixtures built on it bind the list's events on `mainFrame`.
+// links itself. Fixtures built on it bind the list's events on `mainFrame`.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,19 +24,12 @@ protected:
         mainFrame = new wxFrame(nullptr, wxID_ANY, "receiver list test");
         mainWindow = new wxkdUSBConnection(mainFrame, 444);
         list = new wxkdGYUSBList(mainFrame, 443, &mainWindow->Link());
-        for (wxWindow* child : list->GetChildren()) {
-            if (auto* probe = wxDynamicCast(child, wxkdUSBConnection))
-                probeWindow = probe;
-        }
-        ASSERT_NE(probeWindow, nullptr);
         listTicks = std::make_unique<wxTimer>(list, wxkdGYUSBList::ID_REFRESH_TIMER);
-        probeTicks = std::make_unique<wxTimer>(probeWindow, wxkdUSBConnection::ID_USB_TIMER);
     }
 
     void TearDown() override
     {
         listTicks.reset();
-        probeTicks.reset();
         delete mainFrame;
         gysim::Reset();
     }
@@ -52,20 +45,23 @@ protected:
         ASSERT_TRUE(gysim::AddReceiver(config));
     }
 
-    // One tick of the list's state machine, then one of the probe link, which
-    // carries the receiver's answer back before the next list tick.
+    // One tick of the list's state machine, then one of each probe link,
+    // which carries the receivers' answers back before the next list tick.
     void Tick()
     {
         wxTimerEvent listEvent(*listTicks);
         list->ProcessWindowEvent(listEvent);
-        wxTimerEvent probeEvent(*probeTicks);
-        probeWindow->ProcessWindowEvent(probeEvent);
+        for (wxWindow* child : list->GetChildren()) {
+            if (auto* probe = wxDynamicCast(child, wxkdUSBConnection)) {
+                wxTimer probeTicks(probe, wxkdUSBConnection::ID_USB_TIMER);
+                wxTimerEvent probeEvent(probeTicks);
+                probe->ProcessWindowEvent(probeEvent);
+            }
+        }
     }
 
     wxFrame* mainFrame = nullptr;
     wxkdUSBConnection* mainWindow = nullptr;
     wxkdGYUSBList* list = nullptr;
-    wxkdUSBConnection* probeWindow = nullptr;
     std::unique_ptr<wxTimer> listTicks;
-    std::unique_ptr<wxTimer> probeTicks;
 };

@@ -169,7 +169,7 @@ TEST_F(ReceiverListTest, ReceiversAreListedOrDroppedByHowTheyAnswer)
         {"silent", true, gysim::kSilent, 5 + wxkdGYUSBList::kAnswerTicks + wxkdGYUSBList::kBootLoaderTicks, {}, {},
          {0x45, 0xA7}},
         {"no name", true, gysim::kNoNameAnswer, 6 + wxkdGYUSBList::kAnswerTicks, {""}, {0}, {0x45, 0x47}},
-        {"in its boot loader", true, gysim::kInBootLoader, 5 + wxkdGYUSBList::kAnswerTicks, {""}, {1}, {0x45, 0xA7}},
+        {"in its boot loader", true, gysim::kInBootLoader, 6 + wxkdGYUSBList::kAnswerTicks, {""}, {1}, {0x45, 0xA7}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,12 +292,13 @@ TEST_F(ReceiverListTest, AReceiverThatRefusesTheOpenIsDroppedAndToldWithItsError
     EXPECT_TRUE(list->OpenFailures().empty());
 }
 
-// Enumerating, the last NextDevice and Terminate take a tick each; a receiver
-// that answers at once takes four: NextDevice, GotPing, GotName, CloseDevice.
-TEST_F(ReceiverListTest, RefreshLengthInTicksForOneThreeAndEightReceivers)
+// Enumerating, the last NextBatch and Terminate take a tick each; a batch of
+// receivers that answer at once takes four: NextBatch, GotPing, GotName,
+// CloseBatch.
+TEST_F(ReceiverListTest, RefreshLengthInTicksForOneThreeAndEightReceiversAndTwoBatches)
 {
     int added = 0;
-    for (int count : {1, 3, 8}) {
+    for (int count : {1, 3, 8, wxkdGYUSBList::kProbeBatch + 1}) {
         for (; added < count; ++added)
             AddReceiver("rx-" + std::to_string(added), "Ring " + std::to_string(added));
         const auto start = std::chrono::steady_clock::now();
@@ -305,9 +306,64 @@ TEST_F(ReceiverListTest, RefreshLengthInTicksForOneThreeAndEightReceivers)
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         std::printf("[ measure  ] refresh of %d receiver(s): %d ticks of %d ms (%.1f s), handled in %.1f ms\n", count,
                     ticks, wxkdGYUSBList::kTickMs, ticks * wxkdGYUSBList::kTickMs / 1000.0, ms);
-        EXPECT_EQ(ticks, 3 + 4 * count);
+        const int batches = (count + wxkdGYUSBList::kProbeBatch - 1) / wxkdGYUSBList::kProbeBatch;
+        EXPECT_EQ(ticks, 3 + 4 * batches);
         EXPECT_EQ(list->Entries().size(), static_cast<std::size_t>(count));
     }
+}
+
+// Receivers that do not answer cost one wait per batch, not one each. With
+// more silent receivers than a batch and the one that answers enumerated last,
+// that one is picked once every receiver has been pinged, before the silent
+// ones are asked for their checksum; a boot loader among them is still found.
+// A scan pings the receiver that answered before first, in the first batch.
+TEST_F(ReceiverListTest, ManySilentReceiversKeepTheAnsweringOneWithinAFewWaits)
+{
+    const int silent = wxkdGYUSBList::kProbeBatch + 6;
+    for (int i = 0; i < silent; ++i)
+        AddReceiver("silent-" + std::to_string(i), "", i == 3 ? gysim::kInBootLoader : gysim::kSilent);
+    AddReceiver("rx", "Ring");
+    int ticks = 0;
+    int chosenAt = -1;
+    mainFrame->Bind(wxEVT_USB_CURRENT_CHOSEN, [&](wxkdUSBEvent& event) {
+        chosenAt = ticks;
+        ReceiverEntry picked;
+        list->GetCurrent(picked);
+        EXPECT_TRUE(mainWindow->Link().Connect(picked.key));
+        picked.friendlyName = "Renamed meanwhile";
+        list->UpdateCurrent(picked);
+        event.Skip();
+    });
+    const auto scan = [&](bool disconnectMain) {
+        ticks = 0;
+        chosenAt = -1;
+        const int before = refreshed;
+        list->Refresh(true, disconnectMain);
+        while (refreshed == before && ticks < 5000) {
+            Tick();
+            ++ticks;
+        }
+        std::printf("[ measure  ] %d silent receivers and one that answers: connected after %d ticks, "
+                    "list complete after %d ticks of %d ms\n",
+                    silent, chosenAt, ticks, wxkdGYUSBList::kTickMs);
+        EXPECT_EQ(mainWindow->Link().GetPath(), "rx");
+        EXPECT_EQ(ListedNames(), (std::vector<std::string>{"", "Renamed meanwhile"}));
+        EXPECT_EQ(BootLoaderFlags(), (std::vector<int>{1, 0}));
+        EXPECT_EQ(CurrentFlags(), (std::vector<int>{0, 1}));
+        EXPECT_EQ(list->GetCurrentIndex(), 1);
+        EXPECT_LT(chosenAt, ticks) << "picked before the checksum requests";
+    };
+
+    scan(false);
+    constexpr int kWait = wxkdGYUSBList::kAnswerTicks + 4;
+    EXPECT_LE(chosenAt, 2 * kWait) << "a ping wait for each of the two batches";
+    EXPECT_LE(ticks, 2 * kWait + 2 * (wxkdGYUSBList::kBootLoaderTicks + 2) + 3);
+    EXPECT_EQ(CommandsSentTo("rx"), (std::vector<int>{0x45, 0x47}));
+    EXPECT_EQ(CommandsSentTo("silent-0"), (std::vector<int>{0x45, 0xA7}));
+
+    scan(true);
+    EXPECT_LE(chosenAt, kWait) << "the receiver that answered before is in the first batch";
+    EXPECT_EQ(chosen, (std::vector<int>{0, 0})) << "the row among those that answered when it was picked";
 }
 
 } // namespace
