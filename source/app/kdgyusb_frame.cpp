@@ -140,7 +140,7 @@ KDGYUSB_frame::~KDGYUSB_frame()
 std::vector<std::pair<const char*, wxString*>> KDGYUSB_frame::StringSettings()
 {
     return {
-        {"/GENERAL/LibraryPath", &m_libraryPath},
+        {"/GENERAL/LibraryPath", &m_libraryPathSetting},
         {"/GENERAL/PresetPath", &m_presetPath},
         {"/GENERAL/UpdatesPath", &m_updatesPath},
         {"/GENERAL/DefaultPresetName", &m_defaultPresetName},
@@ -154,7 +154,7 @@ std::vector<std::pair<const char*, wxString*>> KDGYUSB_frame::StringSettings()
 
 void KDGYUSB_frame::vLoadSettings(const wxString& fileName)
 {
-    m_libraryPath = m_userFolders.defaultLibrary;
+    m_libraryPathSetting = m_userFolders.defaultLibrary;
     m_presetPath = "presets";
     m_updatesPath = "gyupdates";
     m_defaultPresetName = "default.gys";
@@ -181,6 +181,7 @@ void KDGYUSB_frame::vLoadSettings(const wxString& fileName)
                 m_settingsTrouble.damagedCopy = fileName + ".damaged";
         }
     }
+    m_libraryPath = m_libraryPathSetting;
     // The file is written only when this changes what it holds.
     if (!allKeysPresent)
         vSaveSettings(fileName);

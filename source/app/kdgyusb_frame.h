@@ -351,7 +351,10 @@ private:
 
     // What start-up met in the settings, told in the start-up box.
     SettingsTrouble m_settingsTrouble;
+    // The library in use, and the library the settings name: they differ for a
+    // run where the named one could not be used, and only the latter is saved.
     wxString m_libraryPath;
+    wxString m_libraryPathSetting;
     wxString m_presetPath;
     wxString m_updatesPath;
     wxString m_defaultPresetName;

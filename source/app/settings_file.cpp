@@ -37,22 +37,60 @@ FileText ReadSettingsText(const wxString& fileName)
     return {text, true};
 }
 
-// Every entry below the current path of `config`, as full key and raw value.
-void CollectEntries(wxFileConfig& config, std::vector<std::pair<wxString, wxString>>& entries)
+// The entries of one group of `config`, as full key and raw value. A name
+// with a slash in it cannot be read or written by its key: it is no setting.
+void CollectGroupEntries(wxFileConfig& config, const wxString& group,
+                         std::vector<std::pair<wxString, wxString>>& entries)
 {
-    const wxString path = config.GetPath();
+    config.SetPath(group);
+    const wxString prefix = group == "/" ? wxString("/") : group + "/";
     wxString name;
     long index = 0;
     for (bool more = config.GetFirstEntry(name, index); more; more = config.GetNextEntry(name, index))
-        entries.emplace_back(path + "/" + name, config.Read(name, wxString()));
+        if (!name.Contains("/"))
+            entries.emplace_back(prefix + name, config.Read(name, wxString()));
+}
+
+// The entries at the top and in the top-level groups: the only places the
+// editor keeps a setting. Deeper groups come from a header with a slash in
+// its name, which the editor never writes.
+std::vector<std::pair<wxString, wxString>> CollectSettingEntries(wxFileConfig& config)
+{
+    std::vector<std::pair<wxString, wxString>> entries;
+    CollectGroupEntries(config, "/", entries);
     std::vector<wxString> groups;
+    wxString name;
+    long index = 0;
     for (bool more = config.GetFirstGroup(name, index); more; more = config.GetNextGroup(name, index))
-        groups.push_back(name);
-    for (const wxString& group : groups) {
-        config.SetPath(group);
-        CollectEntries(config, entries);
-        config.SetPath(path);
+        groups.push_back("/" + name);
+    for (const wxString& group : groups)
+        CollectGroupEntries(config, group, entries);
+    config.SetPath("/");
+    return entries;
+}
+
+bool HasNestedGroup(wxFileConfig& config)
+{
+    const wxString path = config.GetPath();
+    config.SetPath("/");
+    const bool nested = config.GetNumberOfGroups(true) > config.GetNumberOfGroups(false);
+    config.SetPath(path);
+    return nested;
+}
+
+// An entry marked immutable ("!name=") could not be changed by the editor's
+// writes, which the toolkit would then ignore with a complaint.
+bool HasImmutableEntry(const std::string& text)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t first = text.find_first_not_of(" \t", start);
+        if (first != std::string::npos && text[first] == '!')
+            return true;
+        const std::size_t end = text.find('\n', start);
+        start = end == std::string::npos ? text.size() : end + 1;
     }
+    return false;
 }
 
 } // namespace
@@ -118,7 +156,7 @@ SettingsFile::SettingsFile(const wxString& fileName, const std::string& text, bo
       wxFileConfig(m_stream, wxConvAuto()),
       m_fileName(fileName)
 {
-    m_damaged = EndParse() != 0 || !readable;
+    m_damaged = EndParse() != 0 || !readable || HasNestedGroup(*this) || HasImmutableEntry(text);
     DisableAutoSave();
     // A damaged file is replaced at the next write even when no value changes.
     if (m_damaged)
@@ -153,16 +191,15 @@ std::string SettingsFile::Text()
 }
 
 // The toolkit keeps the lines it could not parse and would write them back;
-// the settings are rebuilt from the entries it could read, values as written.
+// the settings are rebuilt from the entries it could read where the editor
+// keeps settings, values as written, and without any immutable mark.
 void SettingsFile::DropUnreadableLines()
 {
     const settings_detail::AssertionCounter quiet;
     const wxString path = GetPath();
     const bool expanding = IsExpandingEnvVars();
     SetExpandEnvVars(false);
-    SetPath("/");
-    std::vector<std::pair<wxString, wxString>> entries;
-    CollectEntries(*this, entries);
+    const std::vector<std::pair<wxString, wxString>> entries = CollectSettingEntries(*this);
     DeleteAll();
     for (const auto& [key, value] : entries)
         Write(key, value);

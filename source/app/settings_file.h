@@ -7,7 +7,11 @@
 // through ReplaceFileWhole, so a crash or a power loss leaves either the old
 // file or the new one. A file the toolkit cannot parse is read quietly: what
 // can be read is kept, the rest takes its default, and the next write leaves
-// the damaged lines out.
+// the damaged lines out. A file the editor cannot have written counts as
+// damaged too: one with a group header that names a group inside a group
+// ("[GENERAL/LibraryPath]") or with an entry marked immutable ("!name="),
+// which would make the toolkit ignore the editor's writes. Only the entries at
+// the top and in the top-level groups are kept from such a file.
 #pragma once
 
 #include <wx/fileconf.h>

@@ -99,6 +99,18 @@ private:
     int m_count = 0;
 };
 
+// Flips the "Auto Firmware Check" item as a click does; the window saves the
+// settings then.
+inline void ToggleAutoFirmwareCheck(KDGYUSB_frame& frame)
+{
+    wxMenuBar* menuBar = frame.GetMenuBar();
+    const bool on = !menuBar->IsChecked(ID_AUTO_FIRMWARE_CHECK);
+    menuBar->Check(ID_AUTO_FIRMWARE_CHECK, on);
+    wxCommandEvent toggle(wxEVT_MENU, ID_AUTO_FIRMWARE_CHECK);
+    toggle.SetInt(on);
+    frame.ProcessWindowEvent(toggle);
+}
+
 // A closed main window is queued for destruction at the next idle time.
 inline bool IsClosed(KDGYUSB_frame* frame)
 {

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -658,7 +659,7 @@ TEST_F(MainWindowTest, AnEmptyOrUnusableLibraryPathFallsBackToTheDefaultLibrary)
         m_dialogs->ClearRecords();
         LoggedProblems problems;
 
-        Open();
+        KDGYUSB_frame* frame = Open();
 
         EXPECT_EQ(problems.Count(), 0);
         ASSERT_EQ(m_dialogs->Records().size(), 1u);
@@ -669,7 +670,61 @@ TEST_F(MainWindowTest, AnEmptyOrUnusableLibraryPathFallsBackToTheDefaultLibrary)
         if (!rootHadPresets) {
             EXPECT_FALSE(wxDirExists("/presets"));
         }
+
+        ToggleAutoFirmwareCheck(*frame);
+        const wxFileConfig saved(wxEmptyString, wxEmptyString, SettingsPath(), wxEmptyString,
+                                 wxCONFIG_USE_LOCAL_FILE);
+        EXPECT_EQ(saved.ReadLong("/GENERAL/AutoFirmwareCheck", -1), 0) << "the toggle was saved";
+        EXPECT_EQ(saved.Read("/GENERAL/LibraryPath", "?"), c.path) << "the user's library setting is kept";
     }
+}
+
+// A header naming a group inside a group, or an entry marked immutable, is
+// nothing the editor writes: the file is told as damaged and kept as a copy,
+// the settings at the top level are read, and later writes land whole without
+// a toolkit assertion or complaint.
+TEST_F(MainWindowTest, ASettingsFileWithNestedGroupsOrImmutableEntriesIsRewrittenAndWritable)
+{
+    const wxString library = m_folder + "/mylib";
+    const struct {
+        const char* what;
+        wxString text;
+    } cases[] = {
+        {"group with a slash", "[GENERAL]\nLibraryPath=" + library + "\nAutoFirmwareCheck=1\n"
+                               "[GENERAL/LibraryPath]\nLibraryPath=/elsewhere\n[GENERAL/AutoFirmwareCheck/x]\ny=2\n"},
+        {"slashed group first", "[GENERAL/LibraryPath]\nx=1\n[GENERAL]\nLibraryPath=" + library +
+                                    "\nAutoFirmwareCheck=1\nLibraryPath/x=3\n"},
+        {"immutable entries", "[GENERAL]\n!LibraryPath=" + library + "\n!AutoFirmwareCheck=1\n"},
+    };
+    static int assertions = 0;
+    const wxAssertHandler_t previous =
+        wxSetAssertHandler([](const wxString&, int, const wxString&, const wxString&, const wxString&) { ++assertions; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(SettingsPath(), c.text);
+        std::remove((std::string(SettingsPath().fn_str()) + ".damaged").c_str());
+        m_dialogs->ClearRecords();
+        assertions = 0;
+        LoggedProblems problems;
+
+        KDGYUSB_frame* frame = Open();
+        ASSERT_EQ(m_dialogs->Records().size(), 1u);
+        EXPECT_TRUE(m_dialogs->Records()[0].text.Contains("The settings file gyusb.ini was damaged"));
+        EXPECT_EQ(ReadText(SettingsPath() + ".damaged"), c.text);
+        EXPECT_TRUE(frame->GetMenuBar()->IsChecked(ID_AUTO_FIRMWARE_CHECK));
+        ToggleAutoFirmwareCheck(*frame);
+
+        EXPECT_EQ(assertions, 0);
+        EXPECT_EQ(problems.Count(), 0);
+        const wxString rewritten = ReadText(SettingsPath());
+        EXPECT_FALSE(rewritten.Contains("GENERAL/")) << rewritten;
+        EXPECT_FALSE(rewritten.Contains("!")) << rewritten;
+        const wxFileConfig saved(wxEmptyString, wxEmptyString, SettingsPath(), wxEmptyString,
+                                 wxCONFIG_USE_LOCAL_FILE);
+        EXPECT_EQ(saved.Read("/GENERAL/LibraryPath", "?"), library);
+        EXPECT_EQ(saved.ReadLong("/GENERAL/AutoFirmwareCheck", -1), 0) << rewritten;
+    }
+    wxSetAssertHandler(previous);
 }
 
 // The real box for a library path of 5,000 characters: the path is shortened
