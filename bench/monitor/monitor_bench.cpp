@@ -8,8 +8,9 @@
 // reports expected and delivered, the reports lost (by the receiver's side
 // when a handle's 64-report buffer was full, and by the link's class queues),
 // the period of the link window's 10 ms tick (median, 99th percentile,
-// longest), the CPU time of the whole process as a share of one core and the
-// machine's load average, without which the figures cannot be judged.
+// longest), how many ticks came at the resting pace of a quiet link, the CPU
+// time of the whole process as a share of one core and the machine's load
+// average, without which the figures cannot be judged.
 //
 // Run under a display tall enough for the window, e.g.
 //   xvfb-run -a -s "-screen 0 1600x2400x24" build/bin/monitor_bench [seconds per rate]
@@ -58,8 +59,11 @@ public:
     int FilterEvent(wxEvent& event) override
     {
         if (event.GetEventType() == wxEVT_TIMER && event.GetId() == wxkdUSBConnection::ID_USB_TIMER
-            && static_cast<wxTimerEvent&>(event).GetTimer().GetOwner() == m_link)
+            && static_cast<wxTimerEvent&>(event).GetTimer().GetOwner() == m_link) {
             ticks.push_back(Clock::now());
+            if (m_link->GetTickInterval() > wxkdUSBConnection::kUsbTickMs)
+                ++restingTicks;
+        }
         else if (event.GetEventType() == wxEVT_USB_REPORT
                  && static_cast<wxkdUSBEvent&>(event).GetTopMessage() == static_cast<int>(TopMessage::Monitor))
             ++delivered;
@@ -70,6 +74,7 @@ public:
 
     std::vector<Clock::time_point> ticks;
     long delivered = 0;
+    long restingTicks = 0; // ticks that came after a resting period
     std::set<wxObject*> paintedGauges;
 
 private:
@@ -136,11 +141,12 @@ void MeasureRow(const char* label, double rate, int seconds, wxkdUSBConnection& 
     RunEventLoopFor(kSettleMs);
 
     recorder.delivered = 0;
+    recorder.restingTicks = 0;
     recorder.paintedGauges.clear();
     const bench::LinkRun run = bench::MeasureLinkRun(seconds * 1000, link.Link(), kPath, recorder.ticks);
-    std::printf("%8s %10.0f %10ld %10ld %10ld %9.2f %9.2f %9.1f %8.1f %8zu", label, kKinds * rate * run.wallSeconds,
+    std::printf("%8s %10.0f %10ld %10ld %10ld %9.2f %9.2f %9.1f %8ld %8.1f %8zu", label, kKinds * rate * run.wallSeconds,
                 recorder.delivered, run.simLost, run.linkLost, run.tickMedian, run.tickP99, run.tickLongest,
-                run.CpuShare(), recorder.paintedGauges.size());
+                recorder.restingTicks, run.CpuShare(), recorder.paintedGauges.size());
     PrintLoadAverage();
     std::printf("\n");
     std::fflush(stdout);
@@ -196,11 +202,12 @@ int main(int argc, char** argv)
 
     std::printf("whole editor window %d x %d, all panels expanded and on screen, %d s per rate\n",
                 frame->GetSize().x, frame->GetSize().y, seconds);
-    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s %8s  %s\n", "rate/s", "expected", "delivered", "lost(hid)",
-                "lost(link)", "tick p50", "tick p99", "tick max", "cpu %", "gauges", "load average");
-    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s %8s  %s\n", "per kind", "3 kinds", "", "", "", "ms", "ms",
-                "ms", "one core", "painted", "1, 5, 15 min");
-    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s %5s%3d\n", "", "", "", "", "", "", "", "", "", "of",
+    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s %8s %8s  %s\n", "rate/s", "expected", "delivered",
+                "lost(hid)", "lost(link)", "tick p50", "tick p99", "tick max", "resting", "cpu %", "gauges",
+                "load average");
+    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s %8s %8s  %s\n", "per kind", "3 kinds", "", "", "", "ms",
+                "ms", "ms", "ticks", "one core", "painted", "1, 5, 15 min");
+    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s %8s %5s%3d\n", "", "", "", "", "", "", "", "", "", "", "of",
                 CountMonitorGauges(frame));
     // What the connected editor costs with nothing streaming: the link's 10 ms
     // tick, the 200 ms tick and the event loop's idle passes.

@@ -183,7 +183,10 @@ unsigned char* UsbLink::StartReport(unsigned char code)
 
 bool UsbLink::QueueBuiltReport()
 {
-    return m_device.QueueReport(m_report.data(), kReportLength) == kReportLength;
+    const bool queued = m_device.QueueReport(m_report.data(), kReportLength) == kReportLength;
+    if (queued && m_sendListener)
+        m_sendListener();
+    return queued;
 }
 
 bool UsbLink::SendCommand(UsbCommand command)

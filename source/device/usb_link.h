@@ -13,7 +13,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using ReportBytes = std::vector<unsigned char>;
@@ -134,6 +136,10 @@ public:
 
     HidDevice& Device() { return m_device; }
 
+    // Called after each report a send queued, so that the owner of the poll
+    // can poll soon; none by default.
+    void SetSendListener(std::function<void()> listener) { m_sendListener = std::move(listener); }
+
 private:
     unsigned char* StartReport(unsigned char code);
     bool QueueBuiltReport();
@@ -159,4 +165,5 @@ private:
     int m_fileSize = 0;
     int m_fileId = 0;
     DownloadState m_downloadState = DownloadState::Idle;
+    std::function<void()> m_sendListener;
 };

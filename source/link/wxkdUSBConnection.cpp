@@ -35,11 +35,13 @@ bool wxkdUSBConnection::Create(wxWindow* parent, wxWindowID id)
     m_idleTimer.SetOwner(this, ID_USB_IDLE_TIMER);
     Bind(wxEVT_TIMER, &wxkdUSBConnection::vOnUSBTimer, this, ID_USB_TIMER);
     Bind(wxEVT_TIMER, &wxkdUSBConnection::vOnIdleTimer, this, ID_USB_IDLE_TIMER);
+    m_link.SetSendListener([this] { vWake(); });
     return true;
 }
 
 void wxkdUSBConnection::Start()
 {
+    m_quietTicks = 0;
     m_usbTimer.Start(kUsbTickMs, wxTIMER_ONE_SHOT);
     m_idleTimer.Start(kIdleTickMs, wxTIMER_ONE_SHOT);
 }
@@ -54,22 +56,46 @@ void wxkdUSBConnection::vOnUSBTimer(wxTimerEvent&)
 {
     if (m_link.IsConnected()) {
         m_link.Process();
-        DeliverReports(TopMessage::Monitor);
-        DeliverReports(TopMessage::Status);
-        DeliverReports(TopMessage::Command);
+        // Every class is delivered, whatever an earlier one delivered.
+        const bool monitor = DeliverReports(TopMessage::Monitor);
+        const bool status = DeliverReports(TopMessage::Status);
+        const bool command = DeliverReports(TopMessage::Command);
+        if (monitor || status || command)
+            NoteTraffic();
         if (!m_link.IsConnected())
             m_idleTimer.Start(kIdleTickMs, wxTIMER_ONE_SHOT);
         if (!m_link.DownloadStep())
             m_link.StartDownload(false);
+        if (m_link.GetDownloadState() == DownloadState::Running)
+            NoteTraffic();
     }
-    m_usbTimer.Start(kUsbTickMs, wxTIMER_ONE_SHOT);
+    ArmUsbTimer();
+}
+
+// A tick that found traffic, or that follows a send, keeps the 10 ms pace.
+void wxkdUSBConnection::ArmUsbTimer()
+{
+    m_quietTicks = m_trafficSinceTick ? 0 : m_quietTicks + 1;
+    m_trafficSinceTick = false;
+    m_usbTimer.Start(m_quietTicks >= kTicksBeforeRest ? kRestingTickMs : kUsbTickMs, wxTIMER_ONE_SHOT);
+}
+
+// A send from a handler inside the tick only notes the traffic: the tick
+// re-arms the timer when it ends. A stopped timer stays stopped.
+void wxkdUSBConnection::vWake()
+{
+    NoteTraffic();
+    if (m_usbTimer.IsRunning() && m_usbTimer.GetInterval() > kUsbTickMs)
+        m_usbTimer.Start(kUsbTickMs, wxTIMER_ONE_SHOT);
 }
 
 // Handlers in the parent run inside this loop; one of them may disconnect the
 // link, which ends the delivery because PopMessage then gives nothing.
-void wxkdUSBConnection::DeliverReports(TopMessage messageClass)
+bool wxkdUSBConnection::DeliverReports(TopMessage messageClass)
 {
+    bool delivered = false;
     while (m_link.PopMessage(messageClass, m_report)) {
+        delivered = true;
         wxkdUSBEvent event(wxEVT_USB_REPORT, 0);
         event.SetTopMessage(static_cast<int>(messageClass));
         event.SetEventObject(this);
@@ -78,6 +104,7 @@ void wxkdUSBConnection::DeliverReports(TopMessage messageClass)
         if (!handled && messageClass != TopMessage::Monitor)
             wxLogWarning("Could not process event!");
     }
+    return delivered;
 }
 
 void wxkdUSBConnection::vOnIdleTimer(wxTimerEvent&)

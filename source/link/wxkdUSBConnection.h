@@ -2,6 +2,12 @@
 // UsbLink, polls it on a 10 ms one-shot timer and hands every incoming report
 // to its parent as a wxkdUSBEvent, synchronously, in class order (all Monitor
 // reports of a tick, then Status, then Command).
+//
+// A link with nothing to do rests: after kTicksBeforeRest ticks in a row
+// that delivered no report, queued none and moved no download, the timer
+// ticks every kRestingTickMs instead, so an idle editor wakes up a few times
+// a second rather than a hundred. The next send wakes it at once, and the
+// first report a resting tick delivers brings back the 10 ms pace.
 #pragma once
 
 #include <wx/event.h>
@@ -43,6 +49,8 @@ public:
     enum { ID_USB_TIMER = 500, ID_USB_IDLE_TIMER = 501 };
     static constexpr int kUsbTickMs = 10;
     static constexpr int kIdleTickMs = 200;
+    static constexpr int kRestingTickMs = 50;
+    static constexpr int kTicksBeforeRest = 20;
 
     wxkdUSBConnection();
     wxkdUSBConnection(wxWindow* parent, wxWindowID id);
@@ -63,15 +71,24 @@ public:
 
     // One tick: poll the receiver, deliver what arrived, advance a download.
     void vOnUSBTimer(wxTimerEvent& event);
+    // The USB timer's current period: kUsbTickMs, or kRestingTickMs at rest.
+    int GetTickInterval() const { return m_usbTimer.GetInterval(); }
 
 private:
     void vOnIdleTimer(wxTimerEvent& event);
-    void DeliverReports(TopMessage messageClass);
+    // Whether anything was delivered; false when the queue was empty.
+    bool DeliverReports(TopMessage messageClass);
+    void NoteTraffic() { m_trafficSinceTick = true; }
+    // Brings a resting timer back to the 10 ms pace at once.
+    void vWake();
+    void ArmUsbTimer();
 
     UsbLink m_link;
     wxTimer m_usbTimer;
     wxTimer m_idleTimer;
     ReportBytes m_report;
+    bool m_trafficSinceTick = false;
+    int m_quietTicks = 0;
 
     wxDECLARE_DYNAMIC_CLASS(wxkdUSBConnection);
     wxDECLARE_NO_COPY_CLASS(wxkdUSBConnection);

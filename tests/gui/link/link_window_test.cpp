@@ -198,6 +198,49 @@ TEST_F(LinkWindowTest, StartedTimerTicksOnItsOwnThroughTheEventLoop)
     EXPECT_EQ(delivered[0].report[0], 0x32);
 }
 
+TEST_F(LinkWindowTest, AQuietLinkRestsAndTheNextSendWakesItAtOnce)
+{
+    window->Start();
+    for (int k = 1; k < wxkdUSBConnection::kTicksBeforeRest; ++k)
+        Tick();
+    EXPECT_EQ(window->GetTickInterval(), wxkdUSBConnection::kUsbTickMs);
+    Tick();
+    EXPECT_EQ(window->GetTickInterval(), wxkdUSBConnection::kRestingTickMs);
+
+    ASSERT_TRUE(window->Link().SendCommand(UsbCommand::Ping));
+    EXPECT_TRUE(window->IsRunning());
+    EXPECT_EQ(window->GetTickInterval(), wxkdUSBConnection::kUsbTickMs) << "woken before the next tick";
+
+    window->Stop();
+    ASSERT_TRUE(window->Link().SendCommand(UsbCommand::Ping));
+    EXPECT_FALSE(window->IsRunning()) << "a send does not start a stopped link";
+}
+
+// Reports arriving on every tick, or a download that queues its reports inside
+// the tick, keep the 10 ms pace however long they last.
+TEST_F(LinkWindowTest, StreamsAndDownloadsKeepTheTenMillisecondTick)
+{
+    UsbLink& link = window->Link();
+    window->Start();
+    ASSERT_TRUE(link.SetMonitor(kMonitorAxis, true));
+    for (int k = 0; k < 3 * wxkdUSBConnection::kTicksBeforeRest; ++k) {
+        gysim::AdvanceClock(wxkdUSBConnection::kUsbTickMs);
+        Tick();
+    }
+    EXPECT_EQ(window->GetTickInterval(), wxkdUSBConnection::kUsbTickMs) << "streaming";
+
+    ASSERT_TRUE(link.SetMonitor(kMonitorAxis, false));
+    Tick();
+    link.ClearQueues();
+    link.SetDownloadFile(ReportBytes(3 * wxkdUSBConnection::kTicksBeforeRest * kDownloadBlockSize, 0x5A));
+    link.StartDownload(true);
+    for (int k = 0; k < 2 * wxkdUSBConnection::kTicksBeforeRest; ++k)
+        Tick();
+    EXPECT_EQ(link.GetDownloadState(), DownloadState::Running);
+    EXPECT_EQ(window->GetTickInterval(), wxkdUSBConnection::kUsbTickMs) << "downloading";
+    window->Stop();
+}
+
 TEST(USBEvent, CloneAndQueueKeepTopMessageAndReport)
 {
     ReportBytes report(39, 0);
