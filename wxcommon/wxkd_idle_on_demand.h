@@ -12,10 +12,11 @@
 // wx does for a window at idle time is finishing a deferred show, bringing the
 // keyboard order up to date after children were added, update events and idle
 // events, and a focus loss that GTK reported late; the last is taken at the
-// top-level window, which the walk reaches first. Use it only for windows
-// whose descendants have no idle handling of their own beyond that (the
-// generic list, tree and splitter windows have; plain and skinned controls
-// have not).
+// top-level window, which the walk reaches first. Hidden windows are passed
+// over with all they hold, as in a collapsed panel: their idle work waits until
+// they are shown again. Use it only for windows whose descendants have no idle
+// handling of their own beyond that (the generic list, tree and splitter
+// windows have; plain and skinned controls have not).
 #pragma once
 
 #include <wx/event.h>

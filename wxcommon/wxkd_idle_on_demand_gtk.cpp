@@ -18,10 +18,15 @@ bool HasPendingWork(const wxWindow& window)
     return window.m_showOnIdle || window.m_dirtyTabOrder || (window.GetExtraStyle() & kAsksForEvents) != 0;
 }
 
+// Hidden windows and everything in them are passed over: what waits there (a
+// keyboard order, an idle event asked for) is done in the first pass after
+// the window is shown again.
 bool SendToDescendants(wxWindow& window, wxIdleEvent& event)
 {
     bool moreRequested = false;
     for (wxWindow* child : window.GetChildren()) {
+        if (!child->IsShown())
+            continue;
         if (HasPendingWork(*child) ? child->SendIdleEvents(event) : SendToDescendants(*child, event))
             moreRequested = true;
     }

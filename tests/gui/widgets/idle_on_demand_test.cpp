@@ -1,7 +1,7 @@
 // A window with idle on demand hands the idle pass only to the windows in it
 // that have idle work: idle or update events asked for, a keyboard order to
 // bring up to date after a child came, went or was enabled, a request for
-// more idle time. The quiet windows are not visited at all.
+// more idle time. The quiet windows and the hidden ones are not visited at all.
 #include "widget_test_support.h"
 #include "wxkd_idle_on_demand.h"
 
@@ -133,6 +133,31 @@ TEST_F(IdleOnDemandTest, AChangedKeyboardOrderIsBroughtUpToDateInTheNextPass)
         wxTheApp->ProcessIdle();
         EXPECT_EQ(parent->passes, 1);
     }
+}
+
+// A hidden window, like the body of a collapsed panel, is passed over with
+// everything in it; what waited there is done in the first pass after it is
+// shown.
+TEST_F(IdleOnDemandTest, HiddenWindowsWaitWithTheirIdleWorkUntilShown)
+{
+    auto* body = new wxPanel(m_group, wxID_ANY);
+    auto* asking = new CountingWindow(body, wxWS_EX_PROCESS_IDLE);
+    auto* parent = new CountingWindow(body);
+    Settle();
+    body->Hide();
+    new wxPanel(parent, wxID_ANY);
+    asking->idleEvents = 0;
+    parent->passes = 0;
+
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(asking->idleEvents, 0);
+    EXPECT_EQ(parent->passes, 0);
+    EXPECT_TRUE(parent->m_dirtyTabOrder);
+
+    body->Show();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(asking->idleEvents, 1);
+    EXPECT_FALSE(parent->m_dirtyTabOrder);
 }
 
 TEST_F(IdleOnDemandTest, EveryWindowIsVisitedWhenIdleEventsGoToEveryWindow)
