@@ -13,10 +13,9 @@
 // wheel changes the value only while the control has the focus; otherwise it
 // scrolls the area around the control.
 //
-// GTK brings a widget's style up to date only while it is shown. Build these
-// controls before their top-level window is first shown (the editor builds all
-// its panels so): one created hidden inside a window already on screen keeps
-// being measured with GTK's stock style, which GTK reports as critical errors.
+// The compact style is one style for the whole screen, in place before the
+// first control is made, so a control may be built at any time, also inside a
+// window already on screen. It makes every spin button of the program compact.
 #pragma once
 
 #include <wx/spinctrl.h>

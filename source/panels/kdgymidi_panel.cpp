@@ -62,18 +62,21 @@ KDGYMIDI_Panel::KDGYMIDI_Panel(wxWindow* parent, ModuleMidi* module, int index,
     solo->SetBitmapPressed(m_bmpSoloDisabled);
     SkinButton(solo);
 
-    wxKDPanel* body = BuildBody(wxTAB_TRAVERSAL);
-    body->Hide();
-    vBuildLeftColumn(body);
-    AddLayoutPanel(body, ID_TRIGGER_LAYOUT);
-    AddLayoutPanel(body, ID_CONTINUOUS_LAYOUT);
-    vBuildTriggerLayout();
-    vBuildContinuousLayout();
 
     Layout();
     Fit();
     vUpdateControls();
     vBindHandlers();
+}
+
+void KDGYMIDI_Panel::vBuildBody()
+{
+    wxKDPanel* body = BuildBody(wxTAB_TRAVERSAL);
+    vBuildLeftColumn(body);
+    AddLayoutPanel(body, ID_TRIGGER_LAYOUT);
+    AddLayoutPanel(body, ID_CONTINUOUS_LAYOUT);
+    vBuildTriggerLayout();
+    vBuildContinuousLayout();
 }
 
 void KDGYMIDI_Panel::vBuildLeftColumn(wxWindow* body)

@@ -96,7 +96,7 @@ public:
     void vSetModule(ModuleMidi* module) { m_module = module; }
     // Copies the module into every control and shows the layout of its mode;
     // raises no control events.
-    void vUpdateControls();
+    void vUpdateControls() override;
     // One live output value (0 to 127); with onlyIfEnabled nothing changes for
     // a missing or disabled module.
     void vShowValue(int value, bool onlyIfEnabled);
@@ -112,6 +112,7 @@ public:
     void vSetContinuousDefaults();
 
 private:
+    void vBuildBody() override;
     void vBuildLeftColumn(wxWindow* body);
     wxKDPanel* AddLayoutPanel(wxWindow* body, int id);
     void vShowOnly(std::initializer_list<int> ids, int shownId);

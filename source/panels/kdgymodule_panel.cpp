@@ -187,8 +187,32 @@ void KDGYModulePanel::vPostPanelEvent(wxEventType type, int integer)
     GetEventHandler()->ProcessEvent(event);
 }
 
+bool KDGYModulePanel::HasBody() const
+{
+    return FindWindow(m_frame.bodyId) != nullptr;
+}
+
+void KDGYModulePanel::vBuildBodyIfMissing()
+{
+    vBuildBodyIfMissing(IsExpanded());
+}
+
+// The body is built shown, so its native controls take their style while
+// their window is on screen, and is hidden afterwards unless it is to show.
+void KDGYModulePanel::vBuildBodyIfMissing(bool shown)
+{
+    if (HasBody())
+        return;
+    vBuildBody();
+    if (!shown)
+        FindWindow(m_frame.bodyId)->Hide();
+    vUpdateControls();
+}
+
 void KDGYModulePanel::vSetExpanded(bool expand, bool notify)
 {
+    if (expand)
+        vBuildBodyIfMissing(true);
     auto* hide = Find<wxKDBitmapButton>(m_frame.hideId);
     wxWindow* body = FindWindow(m_frame.bodyId);
     if (!hide || !body)

@@ -5,6 +5,11 @@
 // painters, one per state, and handing their children the piece of the picture
 // under them. The panels find their controls again by fixed ids.
 //
+// The body's controls are built the first time the body is needed (the panel
+// is expanded, or vBuildBodyIfMissing is called): most panels stay collapsed,
+// and their native controls are the bulk of the editor's start. The module
+// record holds every value meanwhile, and a body built later shows it.
+//
 // The panel's best size is its nominal size in the current state, so sizers
 // give it the expanded or the collapsed size; the hide button and vSetExpanded
 // switch between the two. Edits are announced with the panel's "module
@@ -55,8 +60,14 @@ class KDGYModulePanel : public wxPanel {
 public:
     // Posts the module-changed event with the panel's index.
     void vNotifyModuleChanged();
-    // Shows or hides the body; posts the resized event only when notify is set.
+    // Shows or hides the body, building it first when needed; posts the
+    // resized event only when notify is set.
     void vSetExpanded(bool expand, bool notify);
+    // Builds the body's controls, showing the module, unless they exist.
+    void vBuildBodyIfMissing();
+    bool HasBody() const;
+    // Copies the module into the controls that exist; raises no control events.
+    virtual void vUpdateControls() = 0;
     bool IsExpanded() const;
     // Colours the output gauge while monitoring is on, greys it otherwise; the
     // value shows "---" while monitoring is off.
@@ -80,6 +91,8 @@ protected:
                            const ModulePanelFrame& frame);
     wxKDPanel* BuildHeader(const wxString& name);
     wxKDPanel* BuildBody(long style);
+    // Builds the body panel with BuildBody and every control in it.
+    virtual void vBuildBody() = 0;
 
     wxKDPanel* AddSubPanel(wxWindow* parent, int id, const wxRect& area);
     wxKDStaticText* AddLabel(wxWindow* parent, int id, const wxString& text, const wxRect& area,
@@ -134,6 +147,7 @@ protected:
     wxColour m_knobTrackColour;
 
 private:
+    void vBuildBodyIfMissing(bool shown);
     template <class Control>
     Control* Skinned(Control* control);
     void vOnEraseBackground(wxEraseEvent& event);

@@ -57,8 +57,6 @@ KDGYProcess_Panel::KDGYProcess_Panel(wxWindow* parent, ModuleProcess* module, in
     m_smallFont.SetPointSize(m_smallFont.GetPointSize() - 1);
     m_module = module;
     BuildHeader(module ? NameText(module->GetName()) : wxString("--"));
-    vBuildBody();
-    FindWindow(ID_BODY)->Hide();
     Layout();
     Fit();
     vUpdateControls();

@@ -49,13 +49,13 @@ public:
     // The caller follows a new module with vUpdateControls.
     void vSetModule(ModuleProcess* module) { m_module = module; }
     // Copies the module into the controls; raises no control events.
-    void vUpdateControls();
+    void vUpdateControls() override;
     // One live output value (0 to 255); with onlyIfEnabled nothing changes for
     // a missing or disabled module; without redraw the gauge keeps its picture.
     void vShowValue(int value, bool onlyIfEnabled, bool redraw);
 
 private:
-    void vBuildBody();
+    void vBuildBody() override;
     void vBindHandlers();
     void vOnButtonClick(wxCommandEvent& event);
     void vOnChoice(wxCommandEvent& event);

@@ -300,9 +300,9 @@ TEST_F(EditorAreaTest, LabelsAndChoicesSitOnThePaintedPanelsOfAWhiteArea)
     ShowFrame();
     const auto& midis = Access::MidiPanelsOf(*m_frame);
     KDGYMIDI_Panel* trigger = midis[1];
+    trigger->vSetExpanded(true, true);
     wxCommandEvent pickTriggerSingle(wxEVT_MENU, wxKDChoice::MenuId(1));
     trigger->FindWindow(KDGYMIDI_Panel::ID_MODE)->GetEventHandler()->ProcessEvent(pickTriggerSingle);
-    trigger->vSetExpanded(true, true);
     midis[2]->vSetExpanded(false, true);
     Access::ProcessPanelsOf(*m_frame)[1]->vSetExpanded(true, true);
 

@@ -27,9 +27,9 @@ void ExpectPlacements(wxWindow* panel, const std::vector<Placement>& table)
 {
     for (const Placement& p : table) {
         SCOPED_TRACE("control " + std::to_string(p.id));
-        wxWindow* control = panel->FindWindow(p.id);
+        wxWindow* control = WindowIn(panel, p.id);
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->GetParent(), p.parentId ? panel->FindWindow(p.parentId) : panel);
+        EXPECT_EQ(control->GetParent(), p.parentId ? WindowIn(panel, p.parentId) : panel);
         EXPECT_EQ(control->GetRect(), p.rect);
     }
 }

@@ -355,6 +355,26 @@ TEST_F(MidiPanelTest, ShowValueSkipsADisabledModuleOrAMissingOne)
     EXPECT_EQ(LabelText(empty, M::ID_NAME), "--");
 }
 
+// A collapsed panel opened after its module changed mode shows the layout and
+// values of the module as it is now.
+TEST_F(MidiPanelTest, APanelOpenedLateShowsItsModuleAsEditedWhileCollapsed)
+{
+    ModuleMidi module = m_module;
+    auto* late = new KDGYMIDI_Panel(m_frame, &module, 5, &m_theme);
+    m_frame->Show();
+    EXPECT_FALSE(late->HasBody());
+
+    module.SetModuleType(MidiModuleType::CONTINUOUS);
+    module.SetChannel(9);
+    late->vUpdateControls();
+    late->vSetExpanded(true, false);
+
+    EXPECT_TRUE(IsShownIn(late, M::ID_CONTINUOUS_LAYOUT));
+    EXPECT_FALSE(IsShownIn(late, M::ID_TRIGGER_LAYOUT));
+    EXPECT_EQ(SpinValue(late, M::ID_CHANNEL), 10);
+    EXPECT_EQ(Selection(late, M::ID_MODE), 0);
+}
+
 // A real pointer on the compact spin control's step buttons, which the
 // system's own spin control would have lost at the panels' sizes.
 TEST_F(MidiPanelTest, RealClicksReachTheStepButtonsOfTheCompactSpinControl)
@@ -362,7 +382,7 @@ TEST_F(MidiPanelTest, RealClicksReachTheStepButtonsOfTheCompactSpinControl)
     m_frame->Show();
     ASSERT_TRUE(ScreenPixels(m_panel).IsOk());
     wxUIActionSimulator user;
-    wxWindow* channel = m_panel->FindWindow(M::ID_CHANNEL);
+    wxWindow* channel = WindowIn(m_panel, M::ID_CHANNEL);
     const wxSize size = channel->GetSize();
     for (const int x : {size.x - 8, size.x - 8, size.x - 25}) {
         user.MouseMove(channel->ClientToScreen(wxPoint(x, size.y / 2)));

@@ -1,6 +1,7 @@
 #include "panel_test_support.h"
 
 #include "editor_theme.h"
+#include "kdgymodule_panel.h"
 #include "wxkd_bitmap_button.h"
 #include "wxkd_choice.h"
 #include "wxkd_gauge.h"
@@ -38,6 +39,13 @@ wxBitmap PanelTest::ThemePicture(const wxString& key)
     return wxBitmap(wxImage(m_theme.GetBitmapFile(key), wxBITMAP_TYPE_PNG));
 }
 
+wxWindow* WindowIn(wxWindow* panel, int id)
+{
+    if (auto* modulePanel = dynamic_cast<KDGYModulePanel*>(panel))
+        modulePanel->vBuildBodyIfMissing();
+    return panel->FindWindow(id);
+}
+
 void ClickButton(wxWindow* panel, int id)
 {
     wxWindow* button = ControlIn<wxWindow>(panel, id);
@@ -70,7 +78,7 @@ void TypeIntoSpin(wxWindow* panel, int id, int value)
 // event it sends after the selection changed.
 void Choose(wxWindow* panel, int id, int selection)
 {
-    if (auto* drawn = dynamic_cast<wxKDChoice*>(panel->FindWindow(id))) {
+    if (auto* drawn = dynamic_cast<wxKDChoice*>(WindowIn(panel, id))) {
         wxCommandEvent picked(wxEVT_MENU, wxKDChoice::MenuId(selection));
         drawn->GetEventHandler()->ProcessEvent(picked);
         return;
@@ -97,7 +105,7 @@ int SpinValue(wxWindow* panel, int id)
 
 int Selection(wxWindow* panel, int id)
 {
-    if (auto* drawn = dynamic_cast<wxKDChoice*>(panel->FindWindow(id)))
+    if (auto* drawn = dynamic_cast<wxKDChoice*>(WindowIn(panel, id)))
         return drawn->GetSelection();
     return ControlIn<wxChoice>(panel, id)->GetSelection();
 }
@@ -107,14 +115,15 @@ wxString LabelText(wxWindow* panel, int id)
     return ControlIn<wxWindow>(panel, id)->GetLabel();
 }
 
-// Shown on screen: the control and every parent up to the panel are shown.
+// Shown on screen: the control exists and it and every parent up to the panel
+// are shown.
 bool IsShownIn(wxWindow* panel, int id)
 {
-    for (wxWindow* window = panel->FindWindow(id); window && window != panel;
-         window = window->GetParent())
+    wxWindow* control = WindowIn(panel, id);
+    for (wxWindow* window = control; window && window != panel; window = window->GetParent())
         if (!window->IsShown())
             return false;
-    return true;
+    return control != nullptr;
 }
 
 bool SamePicture(const wxBitmap& a, const wxBitmap& b)

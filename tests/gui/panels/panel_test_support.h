@@ -21,11 +21,15 @@ protected:
     ThemeRegistry m_theme;
 };
 
+// The window `id` inside `panel`, or null. A module panel builds its body
+// first, as it does the first time the body is needed.
+wxWindow* WindowIn(wxWindow* panel, int id);
+
 // The control `id` inside `panel`, which must exist.
 template <class Control>
 Control* ControlIn(wxWindow* panel, int id)
 {
-    auto* control = dynamic_cast<Control*>(panel->FindWindow(id));
+    auto* control = dynamic_cast<Control*>(WindowIn(panel, id));
     EXPECT_NE(control, nullptr) << "control " << id;
     return control;
 }

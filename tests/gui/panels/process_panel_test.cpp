@@ -189,6 +189,28 @@ TEST_F(ProcessPanelTest, ExpandingChangesTheBestSizeAndTheHideButtonNotifies)
     EXPECT_TRUE(OneEvent(TakeEvents(), EVT_PROCESS_PANEL_RESIZED, 0, m_panel));
 }
 
+// A collapsed panel has no body until it first opens. Opened with the window
+// already on screen, it shows the module as it was edited meanwhile.
+TEST_F(ProcessPanelTest, ABodyBuiltOnScreenShowsTheModuleAsEditedWhileCollapsed)
+{
+    m_frame->Show();
+    ASSERT_TRUE(ScreenPixels(m_frame).IsOk());
+    EXPECT_FALSE(m_panel->HasBody());
+
+    m_module.SetSmooth(17);
+    m_module.SetCalibration(0x40);
+    m_panel->vUpdateControls();
+    m_panel->vSetExpanded(true, false);
+    // GTK measures the new spin controls with the compact style at once.
+    EXPECT_LE(ControlIn<wxSpinCtrl>(m_panel, P::ID_CALIBRATION)->GetBestSize().y, 23);
+
+    EXPECT_EQ(SpinValue(m_panel, P::ID_SMOOTH_SPIN), 17);
+    EXPECT_EQ(ControlIn<wxkdKnob>(m_panel, P::ID_SMOOTH_KNOB)->GetValue(), 17);
+    EXPECT_EQ(SpinValue(m_panel, P::ID_CALIBRATION), 0x40);
+    EXPECT_EQ(Selection(m_panel, P::ID_INPUT), 1);
+    EXPECT_TRUE(IsShownIn(m_panel, P::ID_CALIBRATION));
+}
+
 TEST_F(ProcessPanelTest, WithoutAModuleNothingIsEditedButCenterStillAsks)
 {
     auto* empty = new KDGYProcess_Panel(m_frame, nullptr, 4, &m_theme);
