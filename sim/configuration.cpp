@@ -15,6 +15,7 @@ const std::map<std::string, unsigned> kFaultNames = {
     {"loseblock", kLoseBlock}, {"writefailsonce", kWriteFailsOnce},
     {"silentafterblock", kSilentAfterBlock}, {"unplugafterblock", kUnplugAfterBlock},
     {"eraseunanswered", kEraseUnanswered}, {"bootloader", kInBootLoader},
+    {"stalledwrite", kStalledWrite},
 };
 
 std::string Trim(const std::string& s) {
@@ -81,6 +82,12 @@ bool ParseFaultBlock(const std::string& value, ReceiverConfig& c) {
   return true;
 }
 
+bool ParseStall(const std::string& value, ReceiverConfig& c) {
+  if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 7) return false;
+  c.writeStallMs = std::stoi(value);
+  return true;
+}
+
 bool ApplyPair(const std::string& key, const std::string& value, ReceiverConfig& c) {
   if (key == "name") c.name = value;
   else if (key == "path") c.path = value;
@@ -94,6 +101,7 @@ bool ApplyPair(const std::string& key, const std::string& value, ReceiverConfig&
   else if (key == "faults") return ParseFaults(value, c);
   else if (key == "ring") return ParseRing(value, c);
   else if (key == "faultblock") return ParseFaultBlock(value, c);
+  else if (key == "stall") return ParseStall(value, c);
   else return false;
   return true;
 }

@@ -13,6 +13,10 @@ auto Controlled(Action action) {
   auto lock = sim.Lock();
   sim.MarkConfigured();
   sim.CatchUpAll();
+  struct WakeStalledWrites {
+    Simulator& sim;
+    ~WakeStalledWrites() { sim.Changed().notify_all(); }
+  } wake{sim};
   return action(sim);
 }
 

@@ -89,6 +89,9 @@ constexpr double kDefaultMonitorRate = 50.0; // reports per second per monitor s
 constexpr double kMaxMonitorRate = 5000.0;
 constexpr int kChecksumLength = 24560;  // bytes of the downloaded image that Checksum sums
 constexpr int kMaxImageBytes = 128 * 1024;
+// How long a write blocks under Fault::kStalledWrite unless configured: the
+// time a USB host gives an output report before it gives up on it.
+constexpr int kWriteStallMs = 5000;
 
 // Faults, combined as a bit set.
 enum Fault : unsigned {
@@ -113,6 +116,11 @@ enum Fault : unsigned {
   kUnplugAfterBlock = 1u << 12,// the receiver is unplugged right after that block
   kEraseUnanswered = 1u << 13,// the boot loader's flash erase is never answered
   kInBootLoader = 1u << 14,   // the receiver starts in its boot loader, as after an interrupted update
+  kStalledWrite = 1u << 15,   // the receiver takes no more output reports: each hid_write blocks for
+                              // ReceiverConfig::writeStallMs of real time, then fails with -1 (errno
+                              // ETIMEDOUT) and the receiver never gets the report. Unplugging the
+                              // receiver, removing it, Reset() or hid_close of the handle end the
+                              // wait at once, with the same failure.
 };
 
 // One Process module as the receiver holds it. -1 means no input.
@@ -170,6 +178,8 @@ struct ReceiverConfig {
   double monitorRate = kDefaultMonitorRate;
   // How long an erase of the preset memory takes before 0x4C answers it.
   int eraseAllDelayMs = kEraseAllDelayMs;
+  // How long each write blocks under Fault::kStalledWrite.
+  int writeStallMs = kWriteStallMs;
   // When set, every report written to the receiver is appended to this file as
   // one line of hexadecimal bytes, so another process can see what it got.
   std::string sentLogFile;
@@ -277,8 +287,9 @@ std::int64_t NowMs();
 // log (the file of ReceiverConfig::sentLogFile), faults ('+'-separated: silent,
 // noname, wrongboot, failederase, checksum, short, denied, damagedmodules,
 // losemodules, loseblock, writefailsonce, silentafterblock, unplugafterblock,
-// eraseunanswered, bootloader), faultblock (the block of the block-counted
-// faults). Blank entries and lines starting
+// eraseunanswered, bootloader, stalledwrite), faultblock (the block of the
+// block-counted faults), stall (milliseconds each write blocks under
+// stalledwrite). Blank entries and lines starting
 // with '#' are skipped; "none" alone means no receiver. On a mistake the result
 // is false, `error` says what and where, and nothing changes.
 bool ConfigureFromText(const std::string& text, std::string* error);

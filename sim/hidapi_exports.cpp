@@ -79,6 +79,20 @@ int TakeInput(Simulator& sim, hid_device* dev, unsigned char* data, size_t lengt
   return static_cast<int>(n);
 }
 
+// A receiver that takes no more reports: the write waits, without the lock so
+// that reads and the control API go on, until the host gives up on it or the
+// receiver or the handle goes away. The report never arrives.
+int Stall(Simulator& sim, std::unique_lock<std::mutex>& lock, hid_device* dev, int stallMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(stallMs);
+  dev->writing = true;
+  sim.Changed().wait_until(lock, deadline, [&] { return dev->closing || sim.Behind(dev) == nullptr; });
+  dev->writing = false;
+  sim.Changed().notify_all();
+  dev->lastError = L"the receiver took no output report in time";
+  errno = ETIMEDOUT;
+  return -1;
+}
+
 } // namespace
 
 extern "C" {
@@ -170,6 +184,7 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* 
   auto lock = sim.Lock();
   gysim::SimReceiver* r = LiveReceiver(sim, dev);
   if (r == nullptr) return -1;
+  if (r->Config().faults & gysim::kStalledWrite) return Stall(sim, lock, dev, r->Config().writeStallMs);
   if (data == nullptr || length < 2 || length > static_cast<size_t>(gysim::kReportLength) || data[0] != 0) {
     dev->lastError = L"the receiver takes output reports without report id of at most 39 bytes";
     return -1;
@@ -208,6 +223,9 @@ void HID_API_EXPORT HID_API_CALL hid_close(hid_device* dev) {
   if (dev == nullptr) return;
   auto& sim = Simulator::Instance();
   auto lock = sim.Lock();
+  dev->closing = true;
+  sim.Changed().notify_all();
+  sim.Changed().wait(lock, [&] { return !dev->writing; });
   sim.Close(dev);
 }
 

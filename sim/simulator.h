@@ -21,6 +21,8 @@ struct hid_device_ {
   std::uint64_t session = 0;
   std::int64_t openedAtUs = 0;
   bool nonBlocking = false;
+  bool writing = false;  // a hid_write of this handle waits in a stall
+  bool closing = false;  // hid_close was called and waits for that write to end
   std::deque<gysim::Report> input;
   std::wstring lastError;
 };
@@ -33,6 +35,9 @@ class Simulator {
 
   std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(mutex_); }
   std::condition_variable& InputArrived() { return inputArrived_; }
+  // Notified whenever the control API or hid_close changed something a
+  // stalled write waits on: its receiver leaving, its handle closing.
+  std::condition_variable& Changed() { return changed_; }
 
   // All of the following expect the lock to be held.
   void MarkConfigured() { configured_ = true; }
@@ -74,6 +79,7 @@ class Simulator {
 
   std::mutex mutex_;
   std::condition_variable inputArrived_;
+  std::condition_variable changed_;
   bool configured_ = false;
   bool manual_ = false;
   std::int64_t manualNowUs_ = 0;

@@ -2,9 +2,13 @@
 #include "sim_fixture.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -90,6 +94,57 @@ TEST_F(SimFaults, AccessDeniedIsListedButRefusesTheOpenWithEacces) {
   EXPECT_NE(Open("sim:1"), nullptr);
 }
 
+// A write to a stalled receiver blocks the writing thread in real time, even
+// on the manual clock, while the receiver goes on answering reads; it fails
+// in the end and the receiver never sees the report.
+TEST_F(SimFaults, AStalledWriteBlocksForItsTimeThenFailsWhileReadsGoOn) {
+  std::string error;
+  ASSERT_TRUE(gysim::ConfigureFromText("name=Stuck,faults=stalledwrite,stall=300", &error)) << error;
+  hid_device* dev = Open("sim:1");
+  ASSERT_NE(dev, nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  auto write = std::async(std::launch::async, [dev] {
+    errno = 0;
+    const int written = Send(dev, {0x45});
+    return std::make_pair(written, errno);
+  });
+  ASSERT_EQ(write.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  ASSERT_TRUE(gysim::SendUnprompted("sim:1", {0x32}));
+  EXPECT_EQ(ReadOne(dev)[0], 0x32) << "the stall holds no lock that reads need";
+  EXPECT_EQ(write.get(), std::make_pair(-1, ETIMEDOUT));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_TRUE(gysim::SentReports("sim:1").empty());
+  EXPECT_EQ(gysim::State("sim:1")->sentCount, 0u);
+}
+
+// Whatever makes the handle useless ends a stall at once: the writer is not
+// left blocked on a receiver that is gone or a handle that was closed.
+TEST_F(SimFaults, UnplugRemoveResetOrCloseEndAStalledWriteAtOnce) {
+  const std::function<void(hid_device*)> interruptions[] = {
+      [](hid_device*) { gysim::Unplug("sim:1"); },
+      [](hid_device*) { gysim::RemoveReceiver("sim:1"); },
+      [](hid_device*) { gysim::Reset(); },
+      [](hid_device* dev) { hid_close(dev); },
+  };
+  for (std::size_t k = 0; k < std::size(interruptions); ++k) {
+    SCOPED_TRACE(k);
+    gysim::Reset();
+    gysim::ReceiverConfig config;
+    config.path = "sim:1";
+    config.faults = gysim::kStalledWrite;
+    config.writeStallMs = 60000;
+    ASSERT_TRUE(gysim::AddReceiver(config));
+    hid_device* dev = hid_open_path("sim:1");
+    ASSERT_NE(dev, nullptr);
+    auto write = std::async(std::launch::async, [dev] { return Send(dev, {0x45}); });
+    ASSERT_EQ(write.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    interruptions[k](dev);
+    ASSERT_EQ(write.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "still blocked";
+    EXPECT_EQ(write.get(), -1);
+    if (k + 1 < std::size(interruptions)) hid_close(dev);
+  }
+}
+
 TEST_F(SimConfiguration, TextSetsUpReceivers) {
   std::string error;
   ASSERT_TRUE(gysim::ConfigureFromText(
@@ -128,6 +183,7 @@ TEST_F(SimConfiguration, MistakesChangeNothing) {
       {"faults=silent+loud", "receiver 1: cannot use \"faults=silent+loud\""},
       {"rate=0", "receiver 1: cannot use \"rate=0\""},
       {"ring=maybe", "receiver 1: cannot use \"ring=maybe\""},
+      {"stall=1.5", "receiver 1: cannot use \"stall=1.5\""},
       {"path=x;path=x", "two receivers with the path \"x\""},
       {"/nonexistent/gysim.conf", "cannot read the file \"/nonexistent/gysim.conf\""},
   };
