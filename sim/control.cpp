@@ -111,6 +111,11 @@ bool SetMonitorRate(const std::string& path, double reportsPerSecond) {
   return WithReceiver(path, [&](SimReceiver& r, std::int64_t now) { r.SetMonitorRate(reportsPerSecond, now); });
 }
 
+bool SetWriteStall(const std::string& path, int milliseconds) {
+  if (milliseconds < 0) return false;
+  return WithReceiver(path, [&](SimReceiver& r, std::int64_t) { r.SetWriteStall(milliseconds); });
+}
+
 std::vector<Report> SentReports(const std::string& path) {
   std::vector<Report> reports;
   WithReceiver(path, [&](SimReceiver& r, std::int64_t) { reports = r.SentReports(); });

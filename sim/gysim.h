@@ -242,6 +242,9 @@ bool SetFirmwareVersion(const std::string& path, int major, int minor);
 bool SetChecksumAnswer(const std::string& path, int sum);
 // Reports per second of each monitor stream; false outside (0, kMaxMonitorRate].
 bool SetMonitorRate(const std::string& path, double reportsPerSecond);
+// How long each write blocks under Fault::kStalledWrite from now on; false
+// for a negative time.
+bool SetWriteStall(const std::string& path, int milliseconds);
 // The receiver says `report` now, to every open handle, whatever its state:
 // floods and garbage for tests. Shorter reports are zero-filled, longer ones
 // cut to kReportLength. A full handle buffer loses it as for any report.

@@ -34,6 +34,7 @@ class SimReceiver {
   void MoveTo(const std::string& path);
   void SetFaults(unsigned faults) { config_.faults = faults; }
   void SetRingOn(bool on) { config_.ringOn = on; }
+  void SetWriteStall(int milliseconds) { config_.writeStallMs = milliseconds; }
   void SetFirmwareVersion(int major, int minor);
   void SetChecksumAnswer(int sum) { checksumAnswer_ = sum; }
   void SetMonitorRate(double reportsPerSecond, std::int64_t nowUs);

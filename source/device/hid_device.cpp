@@ -11,10 +11,6 @@
 namespace {
 
 constexpr std::size_t kStringBufferLength = 255;
-// A report whose write failed is tried this often in all before the failure
-// is reported: one refused write must not lose a block of a firmware image,
-// while a receiver that is gone refuses every try at once.
-constexpr int kWriteTries = 3;
 
 std::wstring StringOrEmpty(const wchar_t* text)
 {
@@ -51,9 +47,11 @@ HidDevice::~HidDevice()
 void HidDevice::Init(int outLength, int outCount, int inLength, int inCount)
 {
     Close();
-    m_outQueue.Resize(outLength, outCount);
+    m_outLength = outLength;
+    m_outCount = outCount;
+    m_outOverflowCount = 0;
     m_inQueue.Resize(inLength, inCount);
-    m_ioBuffer.assign(static_cast<std::size_t>(std::max({outLength, inLength, 0})), 0);
+    m_readBuffer.assign(static_cast<std::size_t>(std::max(inLength, 0)), 0);
     m_sentCapture.clear();
     m_receivedCapture.clear();
     m_sentCapture.reserve(kCaptureLimit);
@@ -94,14 +92,18 @@ bool HidDevice::OpenPath(const std::string& path)
     m_info.manufacturer = ReadDeviceString(handle, hid_get_manufacturer_string);
     m_info.product = ReadDeviceString(handle, hid_get_product_string);
     m_info.serialNumber = ReadDeviceString(handle, hid_get_serial_number_string);
-    ClearQueues();
+    hid_set_nonblocking(handle, 1);
+    m_inQueue.Clear();
+    m_writer = std::make_unique<ReportWriter>(handle, m_outLength, m_outCount);
     return true;
 }
 
+// A report already being written goes on: it is the receiver's now.
 void HidDevice::ClearQueues()
 {
-    m_outQueue.Clear();
     m_inQueue.Clear();
+    if (m_writer)
+        m_writer->DropQueued();
 }
 
 bool HidDevice::Close()
@@ -110,10 +112,9 @@ bool HidDevice::Close()
     m_gone = false;
     if (!IsOpen())
         return false;
-    hid_device* handle = m_handle;
+    m_writer.reset();
     m_handle = nullptr;
-    hid_close(handle);
-    ClearQueues();
+    m_inQueue.Clear();
     m_info.Reset();
     return true;
 }
@@ -128,7 +129,12 @@ int HidDevice::QueueReport(const unsigned char* bytes, int n)
 {
     if (m_capture)
         Capture(m_sentCapture, bytes, n);
-    return m_outQueue.Push(bytes, n);
+    if (!m_writer)
+        return 0;
+    const int queued = m_writer->Queue(bytes, n);
+    if (queued == 0 && n > 0)
+        ++m_outOverflowCount;
+    return queued;
 }
 
 int HidDevice::PopInput(unsigned char* destination, int n)
@@ -143,42 +149,25 @@ bool HidDevice::Poll()
 {
     if (!IsOpen())
         return true;
-    const int length = static_cast<int>(m_ioBuffer.size());
-    bool allWritten = true;
-    while (!m_outQueue.IsEmpty()) {
-        m_outQueue.Pop(m_ioBuffer.data(), length);
-        const int written = WriteOne();
-        if (written != m_outQueue.SlotLength())
-            allWritten = false;
-        if (written < 0)
-            m_gone = true;
-    }
+    const ReportWriter::Progress progress = m_writer->Flush();
+    if (progress.failedWrites > 0 || progress.stalled)
+        m_gone = true;
+    ReadAvailable();
+    if (m_delayedClose && progress.drained)
+        Close();
+    return progress.failedWrites == 0 && progress.shortWrites == 0 && !progress.stalled;
+}
+
+void HidDevice::ReadAvailable()
+{
     while (!m_inQueue.IsFull()) {
-        const int read = ReadOne();
+        const int read = m_writer->TryRead(m_readBuffer.data(), m_readBuffer.size());
         if (read < 0)
             m_gone = true;
         if (read <= 0)
             break;
-        m_inQueue.Push(m_ioBuffer.data(), read);
+        m_inQueue.Push(m_readBuffer.data(), read);
     }
-    if (m_delayedClose && m_outQueue.IsEmpty())
-        Close();
-    return allWritten;
-}
-
-int HidDevice::WriteOne()
-{
-    hid_set_nonblocking(m_handle, 1);
-    int written = -1;
-    for (int tries = 0; tries < kWriteTries && written < 0; ++tries)
-        written = hid_write(m_handle, m_ioBuffer.data(), m_ioBuffer.size());
-    return written;
-}
-
-int HidDevice::ReadOne()
-{
-    hid_set_nonblocking(m_handle, 1);
-    return hid_read(m_handle, m_ioBuffer.data(), m_ioBuffer.size());
 }
 
 void HidDevice::Capture(std::vector<unsigned char>& capture, const unsigned char* bytes, int n) const

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <numeric>
 #include <sstream>
+#include <thread>
 
 #include "sim_receiver_fixture.h"
 
@@ -19,15 +23,23 @@ Bytes NumberedReport(int number)
 
 using HidDeviceTest = SimReceiverTest;
 
-TEST_F(HidDeviceTest, The101stQueuedReportIsRefusedAndTheOther100AreWrittenByOnePoll)
+// Polls until every queued report was written; a poll waits only a few
+// milliseconds for the writing thread.
+void PollUntilWritten(HidDevice& device, const std::string& path, std::size_t count)
+{
+    for (int poll = 0; poll < 1000 && gysim::SentReports(path).size() < count; ++poll)
+        ASSERT_TRUE(device.Poll());
+}
+
+TEST_F(HidDeviceTest, The101stQueuedReportIsRefusedAndTheOther100AreWrittenInOrder)
 {
     HidDevice& device = link.Device();
     for (int k = 0; k < 100; ++k)
         ASSERT_EQ(device.QueueReport(NumberedReport(k).data(), 39), 39);
     EXPECT_EQ(device.QueueReport(NumberedReport(100).data(), 39), 0);
-    EXPECT_EQ(device.OutQueue().OverflowCount(), 1);
+    EXPECT_EQ(device.OutQueueOverflowCount(), 1);
 
-    ASSERT_TRUE(device.Poll());
+    PollUntilWritten(device, kPath, 100);
     const auto sent = gysim::SentReports(kPath);
     ASSERT_EQ(sent.size(), 100u);
     for (int k = 0; k < 100; ++k)
@@ -127,6 +139,74 @@ TEST_F(HidDeviceTest, AnUnpluggedReceiverIsClosedByTheFirstFailedWriteOrRead)
         EXPECT_TRUE(link.Process());
         EXPECT_EQ(link.PopMessageCode(TopMessage::Status), 0x32);
     }
+}
+
+using Clock = std::chrono::steady_clock;
+
+long MillisecondsSince(Clock::time_point start)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// A receiver that no longer takes reports blocks the write, not the poll: the
+// link polls on as usual, gives the receiver up once the write has been
+// blocked for the stall limit, and nothing queued reaches it afterwards, even
+// when it takes reports again later.
+TEST_F(HidDeviceTest, AStalledWriteNeverHoldsThePollAndLosesTheReceiverAfterTheStallLimit)
+{
+    ASSERT_TRUE(gysim::SetFaults(kPath, gysim::kStalledWrite));
+    ASSERT_TRUE(gysim::SetWriteStall(kPath, 1500));
+    ASSERT_TRUE(link.SendCommand(UsbCommand::Ping));
+    ASSERT_TRUE(link.SendCommand(UsbCommand::ReadFriendlyName));
+    ASSERT_TRUE(link.SendCommand(UsbCommand::TestLeds));
+
+    const Clock::time_point start = Clock::now();
+    long longestPollMs = 0;
+    int polls = 0;
+    while (link.IsConnected() && MillisecondsSince(start) < 5000) {
+        const Clock::time_point pollStart = Clock::now();
+        link.Process();
+        longestPollMs = std::max(longestPollMs, MillisecondsSince(pollStart));
+        ++polls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const long lostAfterMs = MillisecondsSince(start);
+    std::printf("stalled write: receiver lost after %ld ms, %d polls, longest poll %ld ms\n", lostAfterMs, polls,
+                longestPollMs);
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_TRUE(link.WasLost());
+    EXPECT_EQ(link.GetStatusText(), "ERROR: the receiver is gone");
+    EXPECT_GE(lostAfterMs, ReportWriter::kStallLimitMs);
+    EXPECT_LT(lostAfterMs, 1500) << "lost before the write ended by itself";
+    EXPECT_LT(longestPollMs, ReportWriter::kStallLimitMs) << "a poll waited on the stalled write";
+
+    ASSERT_TRUE(gysim::SetFaults(kPath, gysim::kNoFault));
+    EXPECT_TRUE(ReportWriter::WaitForAbandonedWrites(5000)) << "the blocked write ended with its stall";
+    EXPECT_TRUE(gysim::SentReports(kPath).empty()) << "what was queued behind the stalled write was dropped";
+}
+
+// Closing while a write is blocked returns at once; the blocked write ends
+// when the receiver goes away, and its thread closes the handle.
+TEST_F(HidDeviceTest, CloseDoesNotWaitForAStalledWrite)
+{
+    ASSERT_TRUE(gysim::SetFaults(kPath, gysim::kStalledWrite));
+    ASSERT_TRUE(gysim::SetWriteStall(kPath, 60000));
+    ASSERT_TRUE(link.SendCommand(UsbCommand::Ping));
+    link.Process();
+    ASSERT_TRUE(link.IsConnected());
+
+    const Clock::time_point start = Clock::now();
+    EXPECT_TRUE(link.Disconnect());
+    const long closeMs = MillisecondsSince(start);
+    std::printf("close with a stalled write took %ld ms\n", closeMs);
+    EXPECT_LT(closeMs, 1000);
+    EXPECT_FALSE(ReportWriter::WaitForAbandonedWrites(50)) << "the write is still blocked";
+
+    ASSERT_TRUE(gysim::Unplug(kPath));
+    EXPECT_TRUE(ReportWriter::WaitForAbandonedWrites(5000));
+    ASSERT_TRUE(gysim::Replug(kPath));
+    ASSERT_TRUE(gysim::SetFaults(kPath, gysim::kNoFault));
+    ASSERT_TRUE(link.Connect(kPath)) << "the receiver can be opened again";
 }
 
 TEST_F(HidDeviceTest, AnOrderlyDisconnectIsNotALoss)

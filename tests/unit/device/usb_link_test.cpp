@@ -150,13 +150,14 @@ TEST_F(SimReceiverTest, SendsWithoutAReceiverAreRefusedAndChangeNothing)
     EXPECT_FALSE(link.SendModule(kModuleProcess, 0, Bytes(6, 1)));
     EXPECT_FALSE(link.RequestModule(kModuleProcess, 0));
     EXPECT_EQ(link.GetStatusText(), "disconnection successful");
-    EXPECT_EQ(link.Device().OutQueue().Count(), 0);
     EXPECT_TRUE(link.Process());
     EXPECT_EQ(link.PopMessageCode(TopMessage::Status), -1);
 
     EXPECT_FALSE(link.Disconnect());
     EXPECT_EQ(link.GetStatusText(), "ERROR: disconnection failed");
-    EXPECT_TRUE(gysim::SentReports(kPath).empty());
+    ASSERT_TRUE(link.Connect(kPath));
+    EXPECT_TRUE(link.Process());
+    EXPECT_TRUE(gysim::SentReports(kPath).empty()) << "nothing refused was kept for the next connection";
 }
 
 TEST_F(SimReceiverTest, ConnectToAMissingPathFailsButKeepsThePath)
