@@ -120,6 +120,7 @@ KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& ti
     vBindPanelEvents();
     Bind(wxEVT_USB_CURRENT_CHOSEN, &KDGYUSB_frame::vOnListEvent, this);
     Bind(wxEVT_USB_LIST_REFRESHED, &KDGYUSB_frame::vOnListEvent, this);
+    Bind(wxEVT_USB_LINK_LOST, &KDGYUSB_frame::vOnLinkLost, this);
     Bind(EVT_MAIN_NOTICE, &KDGYUSB_frame::vOnNotice, this);
     Bind(wxEVT_TIMER, &KDGYUSB_frame::vOnTick, this, ID_TICK_TIMER);
     Bind(wxEVT_SIZE, &KDGYUSB_frame::vOnSize, this);

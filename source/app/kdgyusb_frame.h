@@ -221,7 +221,9 @@ private:
     void vLog(const wxString& text);
 
     void vOnTick(wxTimerEvent& event);
+    void vOnLinkLost(wxCommandEvent& event);
     void vNoticeConnectionEnd();
+    void vProbeLostReceiver();
     void vEmptyGauges();
     void vTickConnected();
     void vTickDisconnected();
@@ -409,6 +411,8 @@ private:
     std::string m_rescueOfferedKey;
     // The link was open at the last tick.
     bool m_linkWasConnected = false;
+    // The receiver went away while still listed; no refresh has looked for it since.
+    bool m_probeLost = false;
     // A burn was sent and its 0x48 confirmation has not arrived yet.
     bool m_burnPending = false;
     // The message about a receiver this user may not open is shown once a run.

@@ -118,6 +118,7 @@ void KDGYUSB_frame::vOnTick(wxTimerEvent&)
     m_debugDialog->vShowTraffic();
     vFollowDeviceChanges();
     vNoticeConnectionEnd();
+    vProbeLostReceiver();
     vRetryUnsentModules();
     if (Link().IsConnected())
         vTickConnected();
@@ -214,9 +215,18 @@ void KDGYUSB_frame::vAskWhatIsUnknown()
         Link().SendCommand(UsbCommand::ReadFriendlyName);
 }
 
+// A receiver that went away shows at once, not at the next tick. Probe links
+// of the list manager lose receivers too; their events pass by here.
+void KDGYUSB_frame::vOnLinkLost(wxCommandEvent& event)
+{
+    if (event.GetEventObject() == m_usb)
+        vNoticeConnectionEnd();
+}
+
 // However the link closed (the receiver went away, the keep-alive gave up, the
 // user disconnected), the window stops showing live values from it and says
-// what did not reach it.
+// what did not reach it. The state is shown before any box, which may stay
+// open for long.
 void KDGYUSB_frame::vNoticeConnectionEnd()
 {
     const bool connected = Link().IsConnected();
@@ -226,6 +236,11 @@ void KDGYUSB_frame::vNoticeConnectionEnd()
         return;
     vEmptyGauges();
     vForgetReceiverStep();
+    vSetConnectedState(false);
+    if (Link().WasLost()) {
+        m_silentKey = m_current.key;
+        m_probeLost = true;
+    }
     if (!m_burnPending)
         return;
     m_burnPending = false;
@@ -233,6 +248,18 @@ void KDGYUSB_frame::vNoticeConnectionEnd()
                           "preset may not be stored in its memory slot.\n"
                           "Please connect it and burn the preset again.",
                           "Error", wxOK | wxICON_ERROR, this);
+}
+
+// A lost receiver is connected again only once a probe hears it: one that
+// still sits on the bus but takes no reports would otherwise be reopened and
+// lost over and over. A receiver that left the bus is dropped by the refresh
+// its departure starts; the probe here is for one nothing announced.
+void KDGYUSB_frame::vProbeLostReceiver()
+{
+    if (!m_probeLost || m_silentKey.empty() || m_busChanged || (m_usbList && m_usbList->IsRefreshing()))
+        return;
+    m_probeLost = false;
+    vRefreshReceiverList(false, false);
 }
 
 void KDGYUSB_frame::vEmptyGauges()
@@ -349,6 +376,7 @@ void KDGYUSB_frame::vOnListRefreshed()
     if (m_usbList)
         for (const ReceiverOpenFailure& failure : m_usbList->OpenFailures())
             vReportAccessRefused(failure.path, failure.error);
+    m_probeLost = false;
     vConnectArrivedReceiver();
     vProbeSilentReceiver();
 }

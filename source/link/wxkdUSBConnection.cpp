@@ -8,6 +8,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(wxkdUSBConnection, wxWindow);
 wxDEFINE_EVENT(wxEVT_USB_REPORT, wxkdUSBEvent);
 wxDEFINE_EVENT(wxEVT_USB_CURRENT_CHOSEN, wxkdUSBEvent);
 wxDEFINE_EVENT(wxEVT_USB_LIST_REFRESHED, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_USB_LINK_LOST, wxCommandEvent);
 
 wxkdUSBEvent::wxkdUSBEvent(wxEventType eventType, int id)
     : wxCommandEvent(eventType, id)
@@ -64,6 +65,8 @@ void wxkdUSBConnection::vOnUSBTimer(wxTimerEvent&)
             NoteTraffic();
         if (!m_link.IsConnected())
             m_idleTimer.Start(kIdleTickMs, wxTIMER_ONE_SHOT);
+        if (m_link.WasLost())
+            QueueLinkLost();
         if (!m_link.DownloadStep())
             m_link.StartDownload(false);
         if (m_link.GetDownloadState() == DownloadState::Running)
@@ -105,6 +108,17 @@ bool wxkdUSBConnection::DeliverReports(TopMessage messageClass)
             wxLogWarning("Could not process event!");
     }
     return delivered;
+}
+
+// Queued rather than sent: the parent may show a box, which must not run
+// inside this tick.
+void wxkdUSBConnection::QueueLinkLost()
+{
+    if (!GetParent())
+        return;
+    auto* lost = new wxCommandEvent(wxEVT_USB_LINK_LOST, GetId());
+    lost->SetEventObject(this);
+    wxQueueEvent(GetParent(), lost);
 }
 
 void wxkdUSBConnection::vOnIdleTimer(wxTimerEvent&)

@@ -42,6 +42,9 @@ wxDECLARE_EVENT(wxEVT_USB_REPORT, wxkdUSBEvent);
 wxDECLARE_EVENT(wxEVT_USB_CURRENT_CHOSEN, wxkdUSBEvent);
 // A refresh of the receiver list has finished; id = the list manager's id.
 wxDECLARE_EVENT(wxEVT_USB_LIST_REFRESHED, wxCommandEvent);
+// The link closed because its receiver went away (UsbLink::WasLost); queued
+// to the parent, id = the link window's id, event object the link window.
+wxDECLARE_EVENT(wxEVT_USB_LINK_LOST, wxCommandEvent);
 
 class wxkdUSBConnection : public wxWindow
 {
@@ -82,6 +85,7 @@ private:
     // Brings a resting timer back to the 10 ms pace at once.
     void vWake();
     void ArmUsbTimer();
+    void QueueLinkLost();
 
     UsbLink m_link;
     wxTimer m_usbTimer;
