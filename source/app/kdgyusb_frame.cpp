@@ -438,7 +438,7 @@ void KDGYUSB_frame::vUpdateTitle()
 {
     TitleState state;
     if (m_usb && m_usb->Link().IsConnected())
-        state.receiverName = wxString(m_current.friendlyName);
+        state.receiverName = wxString(ShownReceiverName(m_current.friendlyName));
     state.modified = m_preset.IsModified() != 0;
     state.lastPresetFileName = m_lastPresetFileName;
     state.soloIndex = m_soloIndex;

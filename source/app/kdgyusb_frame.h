@@ -287,6 +287,7 @@ private:
     void vToggleMonitor();
     void vSendModuleLogged(int kind, int index, const wxString& logFormat);
     void vBurnPreset();
+    void vReportBurnNotSent();
     void vEraseAllPresets();
     void vShowEraseProgress();
     void vOnEraseConfirmed();
@@ -417,6 +418,9 @@ private:
     bool m_burnPending = false;
     // The message about a receiver this user may not open is shown once a run.
     bool m_accessRefusedShown = false;
+    // Where that message looks at udev's rules and the seats: the running
+    // system; tests point it at a made-up one.
+    std::string m_systemRoot;
     ReceiverNotices m_notices;
     // Modules (kind, index) the link's full out-queue refused, sent again at the next tick.
     std::set<std::pair<int, int>> m_unsentModules;

@@ -59,7 +59,7 @@ void KDGYUSB_frame::vCheckFirmware()
     std::printf("  Available firmware: %d.%d\n", m_fwAvailableMajor, m_fwAvailableMinor);
     const wxString question = wxString::Format(
         "Gyrot USB : %s firmware is outdated with version: %d.%02d\n\nDo you want to update now to version %d.%02d?",
-        wxString(m_current.friendlyName), major, minor, m_fwAvailableMajor, m_fwAvailableMinor);
+        wxString(ShownReceiverName(m_current.friendlyName)), major, minor, m_fwAvailableMajor, m_fwAvailableMinor);
     if (Dialogs().ShowMessage(question, "Firmware Update Available", wxYES_NO | wxICON_QUESTION, this) == wxYES)
         vRunFirmwareUpdate(true);
 }

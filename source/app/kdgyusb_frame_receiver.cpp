@@ -316,7 +316,7 @@ void KDGYUSB_frame::vAskToDownloadPreset()
         return;
     const wxString question = wxString::Format(
         "Gyrot USB : %s was just connected\n\nDo you want to download the latest preset file:\n%s?",
-        wxString(m_current.friendlyName), wxFileName(path).GetFullName());
+        wxString(ShownReceiverName(m_current.friendlyName)), wxFileName(path).GetFullName());
     if (Dialogs().ShowMessage(question, "Download preset?", wxYES_NO | wxICON_QUESTION, this) != wxYES)
         return;
     vDownloadPreset(path);
@@ -354,8 +354,9 @@ void KDGYUSB_frame::vReportAccessRefused(const std::string& path, int openError)
     if (m_accessRefusedShown || !IsReceiverAccessRefused(openError))
         return;
     m_accessRefusedShown = true;
-    Dialogs().ShowMessage(ReceiverAccessRefusedText(path, ReceiverRuleFile(InstallPrefix())),
-                          "Warning", wxOK | wxICON_WARNING, this);
+    const wxString text =
+        ReceiverAccessRefusedText(path, SeeReceiverAccess(path, m_systemRoot), ReceiverRuleFile(InstallPrefix()));
+    Dialogs().ShowMessage(text, "Warning", wxOK | wxICON_WARNING, this);
 }
 
 void KDGYUSB_frame::vOnListEvent(wxCommandEvent& event)
@@ -631,6 +632,19 @@ void KDGYUSB_frame::vBurnPreset()
                                                BurnPresetData(slot, NarrowText(m_lastPresetFileName)));
     if (monitoring)
         vSetAllMonitorStates(1);
+    if (!m_burnPending)
+        vReportBurnNotSent();
+}
+
+// The receiver can go away while the slot is being chosen, since the choice
+// dialog keeps the link running; a burn that was not sent is never left
+// looking as if it might have been.
+void KDGYUSB_frame::vReportBurnNotSent()
+{
+    Dialogs().ShowMessage("The burn could not be sent to the Gyrot USB stick: the preset was not stored in "
+                          "its memory slot.\n"
+                          "Please check that it is connected and burn the preset again.",
+                          "Error", wxOK | wxICON_ERROR, this);
 }
 
 void KDGYUSB_frame::vEraseAllPresets()
@@ -709,7 +723,7 @@ void KDGYUSB_frame::vRenameReceiver()
         return;
     const std::optional<wxString> name = Dialogs().AskText(
         wxString::Format("Please enter a new name for this stick\nCurrent Name: %s",
-                         wxString(m_current.friendlyName)),
+                         wxString(ShownReceiverName(m_current.friendlyName))),
         "Rename Gyrot USB Stick", wxEmptyString, this);
     if (!name)
         return;

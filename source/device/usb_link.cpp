@@ -111,6 +111,15 @@ std::string ReadReportName(const ReportBytes& report)
     return name;
 }
 
+std::string ShownReceiverName(const std::string& name)
+{
+    const auto printable = [](unsigned char c) { return c >= 0x20 && c <= 0x7E; };
+    const auto visible = [](unsigned char c) { return c > 0x20 && c <= 0x7E; };
+    if (!std::all_of(name.begin(), name.end(), printable) || std::none_of(name.begin(), name.end(), visible))
+        return {};
+    return name;
+}
+
 UsbLink::UsbLink()
     : m_receiveBuffer(kReportLength, 0)
 {

@@ -37,6 +37,12 @@ TopMessage ClassOfReport(unsigned char code);
 // offset 1 on, stopping after a zero byte or after offset 32.
 std::string ReadReportName(const ReportBytes& report);
 
+// A receiver name as the user sees it: the name itself when it is printable
+// text (0x20 to 0x7E) with at least one visible character, else empty. A name
+// answer made of noise can hold DEL bytes or only blanks; every place that
+// shows a name shows such a one as it shows a receiver without a name.
+std::string ShownReceiverName(const std::string& name);
+
 // Fixed-form commands; the values are the receiver's command numbers.
 enum class UsbCommand : int {
     CommandA9 = 3,

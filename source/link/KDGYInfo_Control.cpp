@@ -115,9 +115,10 @@ wxString KDGYInfo_Control::RowText(const ReceiverEntry& entry, int index)
 {
     if (entry.bootLoader)
         return wxString::Format("in boot loader: Gyrot USB %d", index + 1);
-    if (entry.friendlyName.empty())
+    const std::string name = ShownReceiverName(entry.friendlyName);
+    if (name.empty())
         return wxString::Format("Gyrot USB %d", index + 1);
-    return wxString::Format("Gyrot USB - %s", wxString(entry.friendlyName));
+    return wxString::Format("Gyrot USB - %s", wxString(name));
 }
 
 void KDGYInfo_Control::vRefreshList()

@@ -3,6 +3,7 @@
 // the event loop themselves are run here with the real wx dialogs.
 #include "KDGYInfo_Control.h"
 #include "frame_children.h"
+#include "gtk_message_boxes.h"
 #include "hex_image.h"
 #include "hex_text.h"
 #include "gysim.h"
@@ -14,6 +15,7 @@
 #include "wxkdUSBConnection.h"
 
 #include <wx/app.h>
+#include <wx/choicdlg.h>
 #include <wx/choice.h>
 #include <wx/ffile.h>
 #include <wx/evtloop.h>
@@ -22,6 +24,13 @@
 #include <wx/progdlg.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+class KDGYUSBFrameTestAccess {
+public:
+    static Preset& PresetOf(KDGYUSB_frame& frame) { return frame.m_preset; }
+};
 
 namespace {
 
@@ -38,6 +47,35 @@ public:
         ScriptedDialogs::ShowProgress(title, message, maximum, parent, style);
         return MakeWxDialogs()->ShowProgress(title, message, maximum, parent, style);
     }
+};
+
+// Once switched on, the burn's own dialogs are real too: the slot choice,
+// whose loop runs the window's timers while the user picks, and the boxes
+// that end the burn.
+class RealBurnDialogs : public RealProgressDialogs {
+public:
+    void ShowBurnDialogs() { m_burnDialogsShown = true; }
+
+    int AskChoice(const wxString& message, const wxString& caption, const wxArrayString& choices, long style,
+                  wxWindow* parent) override
+    {
+        const int scripted = ScriptedDialogs::AskChoice(message, caption, choices, style, parent);
+        if (!m_burnDialogsShown)
+            return scripted;
+        return m_real->AskChoice(message, caption, choices, style, parent);
+    }
+
+    int ShowMessage(const wxString& text, const wxString& caption, long style, wxWindow* parent) override
+    {
+        const int scripted = ScriptedDialogs::ShowMessage(text, caption, style, parent);
+        if (!m_burnDialogsShown || (caption != "Success" && caption != "Error"))
+            return scripted;
+        return m_real->ShowMessage(text, caption, style, parent);
+    }
+
+private:
+    std::unique_ptr<UserDialogs> m_real = MakeWxDialogs();
+    bool m_burnDialogsShown = false;
 };
 
 wxProgressDialog* OpenProgressDialog()
@@ -80,6 +118,15 @@ protected:
         return config;
     }
 
+    const ScriptedDialogs::Record* LastAsked(const wxString& caption) const
+    {
+        const ScriptedDialogs::Record* last = nullptr;
+        for (const ScriptedDialogs::Record& record : m_dialogs->Records())
+            if (record.caption == caption)
+                last = &record;
+        return last;
+    }
+
     int Asked(const wxString& caption) const
     {
         int count = 0;
@@ -112,7 +159,7 @@ protected:
     wxEventLoop m_loop;
     wxEventLoopActivator m_activeLoop{&m_loop};
     TemporaryWorkingFolder m_workingFolder{"gy_connection"};
-    RealProgressDialogs* m_dialogs = new RealProgressDialogs;
+    RealBurnDialogs* m_dialogs = new RealBurnDialogs;
     std::unique_ptr<UserDialogs> m_previousDialogs;
     KDGYUSB_frame* m_frame = nullptr;
 };
@@ -186,6 +233,93 @@ TEST_F(RealTimeConnectionTest, AReceiverInItsBootLoaderIsFlashedBackToLifeFromTh
     EXPECT_EQ(receivers->GetStringSelection(), "Gyrot USB - Stage Left");
     EXPECT_TRUE(YieldUntil([&] { return Asked("Download preset?") == 1; }, 2000)) << "connected as any receiver";
     EXPECT_EQ(OpenProgressDialog(), nullptr);
+}
+
+// A burn run as a user runs it, with the real slot choice and the real boxes:
+// the receiver may go away while the slot is chosen, since the window keeps
+// talking to it meanwhile, or after the burn went out and before the receiver
+// confirmed it. Either way the user is told that it failed.
+TEST_F(RealTimeConnectionTest, ABurnRunsWithTheRealDialogsAndSaysWhetherTheSlotHoldsThePreset)
+{
+    const GtkMessageBoxes gtk;
+    if (!gtk.Usable())
+        GTEST_SKIP() << "wx is not built on GTK here";
+    m_dialogs->ShowBurnDialogs();
+    constexpr int kSlot = 4;
+    const struct {
+        const char* what;
+        std::function<void()> whileChoosing;
+        std::function<void()> afterTheBurnWentOut;
+        const char* statusWhileChoosing;
+        bool stored;
+    } cases[] = {
+        {"normal receiver", [] {}, [] {}, "Connected", true},
+        {"unplugged while the slot is chosen", [] { gysim::Unplug(kPath); }, [] {}, "Disconnected", false},
+        {"unplugged before it confirmed", [] { gysim::SetFaults(kPath, gysim::kSilent); },
+         [] { gysim::Unplug(kPath); }, "Connected", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gysim::Reset();
+        Plug(Receiver());
+        OpenConnected();
+        Preset& preset = KDGYUSBFrameTestAccess::PresetOf(*m_frame);
+        preset.GetMidi(2)->SetChannel(9);
+        preset.GetProcess(1)->SetDepth(5);
+        m_dialogs->ClearRecords();
+
+        bool answeredWhileChoosing = false;
+        wxString statusWhileChoosing;
+        WhileModal<wxSingleChoiceDialog>([&](wxSingleChoiceDialog* choice) {
+            ASSERT_NE(choice, nullptr);
+            // The window still takes what the receiver says: a name answer
+            // reaches the title while the dialog is open.
+            gysim::SendUnprompted(kPath, {0x47, 'B', 'a', 'c', 'k', 0});
+            answeredWhileChoosing = YieldUntil([&] { return m_frame->GetTitle().Contains("Back"); }, 2000);
+            c.whileChoosing();
+            YieldUntil([] { return false; }, 500);
+            statusWhileChoosing = m_frame->FindWindow(KDGYInfo_Control::ID_STATUS_TEXT)->GetLabel();
+            SaveScreenshot(choice, "burn-slot-choice.png");
+            choice->SetSelection(kSlot);
+            wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+            choice->ProcessWindowEvent(ok);
+        });
+        wxTimer closer;
+        closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (OpenModalDialog<wxSingleChoiceDialog>())
+                return;
+            c.afterTheBurnWentOut();
+            gtk.CloseAll({"Success", "Error"});
+        });
+        closer.Start(300);
+        Command(ID_BURN);
+        const wxString ending = c.stored ? "Success" : "Error";
+        EXPECT_TRUE(YieldUntil([&] { return Asked(ending) == 1; }, 3000));
+        YieldUntil([] { return false; }, 700);
+        closer.Stop();
+        gtk.CloseAll({"Success", "Error"});
+
+        EXPECT_TRUE(answeredWhileChoosing);
+        EXPECT_EQ(statusWhileChoosing, c.statusWhileChoosing);
+        EXPECT_EQ(Asked("Burn Preset Dialog"), 1);
+        EXPECT_EQ(Asked("Success"), c.stored ? 1 : 0);
+        EXPECT_EQ(Asked("Error"), c.stored ? 0 : 1) << "one failure, said once";
+        const auto state = gysim::State(kPath);
+        ASSERT_TRUE(state.has_value());
+        EXPECT_EQ(state->slots.count(kSlot), c.stored ? 1u : 0u);
+        if (c.stored) {
+            const gysim::Preset& slot = state->slots.at(kSlot);
+            EXPECT_EQ(slot.midi[2].channel, 9);
+            EXPECT_EQ(slot.process[1].depth, 5);
+            EXPECT_TRUE(slot.label.rfind("Slot 4, ", 0) == 0) << slot.label;
+        } else {
+            ASSERT_NE(LastAsked("Error"), nullptr);
+            EXPECT_TRUE(LastAsked("Error")->text.Contains("burn the preset again")) << LastAsked("Error")->text;
+        }
+        m_frame->Destroy();
+        m_frame = nullptr;
+        wxTheApp->ProcessIdle();
+    }
 }
 
 } // namespace

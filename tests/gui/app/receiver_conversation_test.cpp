@@ -29,6 +29,7 @@
 #include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/evtloop.h>
+#include <wx/ffile.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -66,6 +67,7 @@ public:
         return frame.m_processPanels;
     }
     static const std::vector<KDGYMIDI_Panel*>& MidiPanelsOf(KDGYUSB_frame& frame) { return frame.m_midiPanels; }
+    static std::string& SystemRootOf(KDGYUSB_frame& frame) { return frame.m_systemRoot; }
 };
 
 namespace {
@@ -404,6 +406,24 @@ TEST_F(ConversationTest, TitleNamesTheConnectedReceiverOrUnnamedOrNone)
     Command(ID_CONNECT);
     Tick();
     EXPECT_EQ(frame.GetTitle(), "Kordane Gyrot USB -  : gig.gys");
+}
+
+// The control bytes of this name are dropped as the answer is read; the DEL
+// bytes left are no text to show, in the title, the list or a question.
+TEST_F(ConversationTest, ANameOfControlBytesIsShownAsNoName)
+{
+    Plug(kPath, "\x01\x7F\x1B\x7F");
+    KDGYUSB_frame& frame = Open();
+    FinishRefresh();
+    ASSERT_TRUE(Link().IsConnected());
+    EXPECT_EQ(Access::CurrentOf(frame).friendlyName, "\x7F\x7F");
+    EXPECT_EQ(frame.GetTitle(), "Kordane Gyrot USB - unnamed : gig.gys");
+    auto* rows = wxDynamicCast(Access::InfoControlOf(frame)->FindWindow(KDGYInfo_Control::ID_LIST), wxChoice);
+    EXPECT_EQ(rows->GetString(1), "Gyrot USB 1");
+    Tick();
+    const auto questions = RecordsCaptioned("Download preset?");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].text.StartsWith("Gyrot USB :  was just connected")) << questions[0].text;
 }
 
 TEST_F(ConversationTest, ASilentReceiverIsPingedFifteenTimesThenDisconnectedAndComesBackOnceItAnswers)
@@ -802,18 +822,28 @@ TEST_F(ConversationTest, ABurnTheReceiverDidNotConfirmBeforeItWentAwayIsReported
     EXPECT_TRUE(RecordsCaptioned("Error").empty()) << "a confirmed burn stays confirmed";
 }
 
+// A made-up system where the packaged rule is installed and this user is at
+// the seat: what is missing is udev applying the rule to the receiver.
 TEST_F(ConversationTest, AReceiverThisUserMayNotOpenIsExplainedOncePerRun)
 {
+    const wxString root = m_folder + "/system";
+    ASSERT_TRUE(wxFileName::Mkdir(root + "/usr/lib/udev/rules.d", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(wxFileName::Mkdir(root + "/run/systemd/seats", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    wxFFile(root + "/usr/lib/udev/rules.d/70-gyusb-receiver.rules", "w").Write("rule\n");
+    wxFFile(root + "/run/systemd/seats/seat0", "w").Write(wxString::Format("ACTIVE=3\nACTIVE_UID=%u\n", getuid()));
     Plug(kPath, "Stage Left", gysim::kAccessDenied);
     KDGYUSB_frame& frame = Open();
+    Access::SystemRootOf(frame) = root.ToStdString();
     m_dialogs->ClearRecords();
     FinishRefresh();
     auto warnings = RecordsCaptioned("Warning");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].style, wxOK | wxICON_WARNING);
-    for (const char* part : {"sim:1", "access to it was refused", "/70-gyusb-receiver.rules /etc/udev/rules.d/",
-                             "sudo udevadm control --reload", "sudo udevadm trigger", "plug the receiver in again"})
-        EXPECT_TRUE(warnings[0].text.Contains(part)) << part;
+    EXPECT_EQ(warnings[0].text, "A Gyrot USB receiver was found at sim:1, but access to it was refused.\n\n"
+                                "The udev rule is installed (/usr/lib/udev/rules.d/70-gyusb-receiver.rules) but "
+                                "udev has not applied it to this receiver yet. Reload the rules:\n\n"
+                                "sudo udevadm control --reload\n\n"
+                                "Then unplug the receiver and plug it in again.");
 
     Command(ID_RESET_ALL);
     FinishRefresh();

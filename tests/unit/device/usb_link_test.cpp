@@ -43,6 +43,24 @@ TEST(ReportName, TakesPrintableBytesUpToAZeroOrOffset32)
     EXPECT_EQ(ReadReportName({0x4A, 0x80, 0x1F, 'A'}), "A");
 }
 
+// What a name answer can hold after reading: printable bytes and DEL. Only
+// printable text with something visible in it is shown as a name.
+TEST(ReportName, OnlyPrintableVisibleTextIsShownAsAName)
+{
+    const struct { std::string name; std::string shown; } cases[] = {
+        {"Stage Left", "Stage Left"},
+        {" ~{Gig}~ ", " ~{Gig}~ "},
+        {"", ""},
+        {"   ", ""},
+        {"Stage\x7FLeft", ""},
+        {"\x7F\x7F", ""},
+        {"Tab\there", ""},
+        {"caf\xC3\xA9", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownReceiverName(c.name), c.shown) << c.name;
+}
+
 TEST_F(SimReceiverTest, FixedCommandsReachTheReceiverWithTheirCodesAndStatusTexts)
 {
     const struct { UsbCommand command; unsigned char code; unsigned char argument; const char* status; } cases[] = {
