@@ -9,6 +9,7 @@
 #include "gysim.h"
 #include "kdgyusb_frame.h"
 #include "modal_run.h"
+#include "real_clock_window.h"
 #include "scripted_dialogs.h"
 #include "screenshot.h"
 #include "temporary_working_folder.h"
@@ -91,20 +92,13 @@ protected:
     void SetUp() override
     {
         gysim::Reset();
-        ASSERT_TRUE(m_workingFolder.Entered());
-        // The preset offered to a receiver once it is connected: without one
-        // there is no question after the connection.
-        ASSERT_TRUE(wxFileName::Mkdir("kdlibrary/presets", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-        ASSERT_TRUE(wxCopyFile(GY_SAMPLE_PRESET, "kdlibrary/presets/gig.gys"));
+        ASSERT_NO_FATAL_FAILURE(EnterFolderWithOneLibraryPreset(m_workingFolder));
         m_previousDialogs = InstallDialogs(std::unique_ptr<UserDialogs>(m_dialogs));
     }
 
     void TearDown() override
     {
-        if (m_frame)
-            m_frame->Destroy();
-        wxTheApp->ProcessIdle();
-        InstallDialogs(std::move(m_previousDialogs));
+        CloseWindowAndRestoreDialogs(m_frame, m_previousDialogs);
         gysim::Reset();
     }
 

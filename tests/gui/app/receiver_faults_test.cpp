@@ -7,6 +7,7 @@
 #include "kdgyprocess_panel.h"
 #include "kdgyusb_frame.h"
 #include "modal_run.h"
+#include "real_clock_window.h"
 #include "panel_test_support.h"
 #include "report_writer.h"
 #include "scripted_dialogs.h"
@@ -175,18 +176,13 @@ protected:
     void SetUp() override
     {
         gysim::Reset();
-        ASSERT_TRUE(m_workingFolder.Entered());
-        ASSERT_TRUE(wxFileName::Mkdir("kdlibrary/presets", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
-        ASSERT_TRUE(wxCopyFile(GY_SAMPLE_PRESET, "kdlibrary/presets/gig.gys"));
+        ASSERT_NO_FATAL_FAILURE(EnterFolderWithOneLibraryPreset(m_workingFolder));
         m_previousDialogs = InstallDialogs(std::unique_ptr<UserDialogs>(m_dialogs));
     }
 
     void TearDown() override
     {
-        if (m_frame)
-            m_frame->Destroy();
-        wxTheApp->ProcessIdle();
-        InstallDialogs(std::move(m_previousDialogs));
+        CloseWindowAndRestoreDialogs(m_frame, m_previousDialogs);
         gysim::Reset();
         EXPECT_TRUE(ReportWriter::WaitForAbandonedWrites(10000)) << "a write is still blocked";
     }
