@@ -1,5 +1,7 @@
 #include "wxkd_label.h"
 
+#include <wx/graphics.h>
+
 namespace {
 
 constexpr long kAlignmentBits = 0x0F00;
@@ -31,12 +33,20 @@ void wxKDDrawLabel(wxDC& dc, const wxWindow& window, const wxString& label, cons
 }
 
 // Places the line as the general drawing does, without measuring it again.
+// On a graphics context the text goes straight to it: the device context's
+// DrawText would measure the text once more only to note the area it drew.
 void wxKDDrawLabelLine(wxDC& dc, const wxWindow& window, const wxString& line, const wxSize& extent,
                        const wxRect& area)
 {
     const long alignment = window.GetWindowStyleFlag() & kAlignmentBits;
     const int x = AlignedStart(area.x, area.width, extent.x, alignment, wxALIGN_CENTER_HORIZONTAL, wxALIGN_RIGHT);
     const int y = AlignedStart(area.y, area.height, extent.y, alignment, wxALIGN_CENTER_VERTICAL, wxALIGN_BOTTOM);
+    wxGraphicsContext* graphics = dc.GetGraphicsContext();
+    if (graphics && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT && !line.empty()) {
+        graphics->SetFont(window.GetFont(), window.GetForegroundColour());
+        graphics->DrawText(line, x, y);
+        return;
+    }
     SelectLabelStyle(dc, window);
     dc.DrawText(line, x, y);
     dc.SetFont(wxNullFont);
