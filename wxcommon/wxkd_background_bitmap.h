@@ -1,16 +1,19 @@
 // The background picture every skinned control carries: the piece of its
 // parent's painted background that lies under it, drawn first so the control
-// blends into the panel instead of showing the system's grey.
+// blends into the panel instead of showing the system's grey. Its default
+// colours and font are looked up once (every paint context asks for them).
 #pragma once
+
+#include "wxkd_cached_attributes.h"
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 
 template <class Base>
-class wxKDBackgroundBitmap : public Base
+class wxKDBackgroundBitmap : public wxkdCachedDefaultAttributes<Base>
 {
 public:
-    using Base::Base;
+    using wxkdCachedDefaultAttributes<Base>::wxkdCachedDefaultAttributes;
 
     // Replaces the background picture as a whole. From now on the control
     // paints its background itself, so the system no longer erases it.

@@ -65,7 +65,7 @@ wxSize wxKDStaticText::LineExtent(wxDC& dc, const wxString& line)
 bool wxKDStaticText::SetFont(const wxFont& font)
 {
     m_lineExtents.clear();
-    return wxKDBackgroundBitmap<wxkdCachedDefaultAttributes<wxGenericStaticText>>::SetFont(font);
+    return wxKDBackgroundBitmap<wxGenericStaticText>::SetFont(font);
 }
 
 void wxKDStaticText::OnPaint(wxPaintEvent&)

@@ -5,13 +5,11 @@
 
 #include "wxkd_background_bitmap.h"
 
-#include "wxkd_cached_attributes.h"
-
 #include <wx/generic/stattextg.h>
 
 #include <map>
 
-class wxKDStaticText : public wxKDBackgroundBitmap<wxkdCachedDefaultAttributes<wxGenericStaticText>>
+class wxKDStaticText : public wxKDBackgroundBitmap<wxGenericStaticText>
 {
 public:
     wxKDStaticText() = default;
@@ -30,6 +28,10 @@ public:
     void Draw(wxDC& dc);
 
     bool SetFont(const wxFont& font) override;
+
+    // Takes a new text without repainting or resizing: for a label of a fixed
+    // size whose owner repaints it.
+    void SetLabelUnpainted(const wxString& label) { wxControl::SetLabel(label); }
 
 private:
     wxSize LineExtent(wxDC& dc, const wxString& line);

@@ -269,7 +269,7 @@ void KDGYUSB_frame::vSetWindowIcon()
 // the wrappers take the window's white, the colour around the painted panels.
 void KDGYUSB_frame::vBuildEditorArea()
 {
-    m_editor = new wxkdIdleOnDemand<wxScrolledWindow>(this, ID_EDITOR_AREA, wxDefaultPosition,
+    m_editor = new wxkdIdleOnDemand<wxkdCachedDefaultAttributes<wxScrolledWindow>>(this, ID_EDITOR_AREA, wxDefaultPosition,
                                                       wxSize(800, 200), wxVSCROLL, "panel");
     m_editor->SetBackgroundColour(GetBackgroundColour());
     m_editor->SetScrollRate(0, 5);
@@ -286,7 +286,7 @@ void KDGYUSB_frame::vBuildEditorArea()
 // panel takes its expanded or collapsed size at every relayout.
 wxPanel* KDGYUSB_frame::NewPanelWrapper(wxSizer* column, int flags)
 {
-    auto* wrapper = new wxPanel(m_editor, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    auto* wrapper = new wxkdCachedDefaultAttributes<wxPanel>(m_editor, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                 wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
     wrapper->SetBackgroundColour(GetBackgroundColour());
     wrapper->SetSizer(new wxBoxSizer(wxVERTICAL));
@@ -303,6 +303,7 @@ wxSizer* KDGYUSB_frame::BuildAxisColumn()
         panel->Create(wrapper, ID_AXIS_PANEL, wxDefaultPosition, kAxisPanelSize,
                       wxFULL_REPAINT_ON_RESIZE);
         panel->vSetup(m_preset.GetAxis(i), &m_theme);
+        panel->SetPaintPacer(&m_livePaint);
         wrapper->GetSizer()->Add(panel);
         m_axisPanels.push_back(panel);
     }
@@ -316,6 +317,7 @@ wxSizer* KDGYUSB_frame::BuildProcessColumn()
         wxPanel* wrapper = NewPanelWrapper(column, wxALL | wxALIGN_CENTER_HORIZONTAL);
         auto* panel = new KDGYProcess_Panel(wrapper, m_preset.GetProcess(i), static_cast<int>(i),
                                             &m_theme);
+        panel->SetPaintPacer(&m_livePaint);
         wrapper->GetSizer()->Add(panel);
         m_processPanels.push_back(panel);
     }
@@ -329,6 +331,7 @@ wxSizer* KDGYUSB_frame::BuildMidiColumn()
     for (size_t i = 0; i < m_preset.GetMidiCount(); ++i) {
         wxPanel* wrapper = NewPanelWrapper(column, wxALL | wxEXPAND);
         auto* panel = new KDGYMIDI_Panel(wrapper, m_preset.GetMidi(i), static_cast<int>(i), &m_theme);
+        panel->SetPaintPacer(&m_livePaint);
         wrapper->GetSizer()->Add(panel);
         m_midiPanels.push_back(panel);
     }

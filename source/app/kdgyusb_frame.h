@@ -27,6 +27,7 @@
 #include "user_dialogs.h"
 #include "window_layout.h"
 #include "wxkd_cached_attributes.h"
+#include "wxkd_paint_pacer.h"
 
 #include <wx/bitmap.h>
 #include <wx/datetime.h>
@@ -341,6 +342,9 @@ private:
     std::vector<int> m_enabledBeforeSolo = std::vector<int>(10, 0);
     std::vector<int> m_enabledBeforeMute = std::vector<int>(10, 0);
     int m_monitor = 1;
+    // Live values are repainted at most about 30 times a second, all in one
+    // pass: a faster stream would only cost more passes the eye cannot follow.
+    wxkdPaintPacer m_livePaint{33};
     int m_autoConnect = 1;
     CKDGYDebugDialog* m_debugDialog = nullptr;
     wxkdGYUSBList* m_usbList = nullptr;

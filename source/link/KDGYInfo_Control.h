@@ -10,6 +10,7 @@
 #pragma once
 
 #include "panel_painter.h"
+#include "wxkd_cached_attributes.h"
 
 #include <wx/control.h>
 #include <wx/font.h>
@@ -22,7 +23,7 @@ class wxKDStaticText;
 class wxkdGYUSBList;
 struct ReceiverEntry;
 
-class KDGYInfo_Control : public wxControl
+class KDGYInfo_Control : public wxkdCachedDefaultAttributes<wxControl>
 {
 public:
     enum {

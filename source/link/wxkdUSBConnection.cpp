@@ -43,8 +43,8 @@ bool wxkdUSBConnection::Create(wxWindow* parent, wxWindowID id)
 void wxkdUSBConnection::Start()
 {
     m_quietTicks = 0;
-    m_usbTimer.Start(kUsbTickMs, wxTIMER_ONE_SHOT);
-    m_idleTimer.Start(kIdleTickMs, wxTIMER_ONE_SHOT);
+    m_usbTimer.StartOnce(kUsbTickMs);
+    m_idleTimer.StartOnce(kIdleTickMs);
 }
 
 void wxkdUSBConnection::Stop()
@@ -64,7 +64,7 @@ void wxkdUSBConnection::vOnUSBTimer(wxTimerEvent&)
         if (monitor || status || command)
             NoteTraffic();
         if (!m_link.IsConnected())
-            m_idleTimer.Start(kIdleTickMs, wxTIMER_ONE_SHOT);
+            m_idleTimer.StartOnce(kIdleTickMs);
         if (m_link.WasLost())
             QueueLinkLost();
         if (!m_link.DownloadStep())
@@ -80,7 +80,7 @@ void wxkdUSBConnection::ArmUsbTimer()
 {
     m_quietTicks = m_trafficSinceTick ? 0 : m_quietTicks + 1;
     m_trafficSinceTick = false;
-    m_usbTimer.Start(m_quietTicks >= kTicksBeforeRest ? kRestingTickMs : kUsbTickMs, wxTIMER_ONE_SHOT);
+    m_usbTimer.StartOnce(m_quietTicks >= kTicksBeforeRest ? kRestingTickMs : kUsbTickMs);
 }
 
 // A send from a handler inside the tick only notes the traffic: the tick
@@ -89,7 +89,7 @@ void wxkdUSBConnection::vWake()
 {
     NoteTraffic();
     if (m_usbTimer.IsRunning() && m_usbTimer.GetInterval() > kUsbTickMs)
-        m_usbTimer.Start(kUsbTickMs, wxTIMER_ONE_SHOT);
+        m_usbTimer.StartOnce(kUsbTickMs);
 }
 
 // Handlers in the parent run inside this loop; one of them may disconnect the
@@ -123,5 +123,5 @@ void wxkdUSBConnection::QueueLinkLost()
 
 void wxkdUSBConnection::vOnIdleTimer(wxTimerEvent&)
 {
-    m_idleTimer.Start(kIdleTickMs, wxTIMER_ONE_SHOT);
+    m_idleTimer.StartOnce(kIdleTickMs);
 }

@@ -15,6 +15,7 @@
 #include <wx/window.h>
 
 #include "usb_link.h"
+#include "wxkd_quiet_timer.h"
 
 // One incoming report, or the receiver list's choice of a current receiver.
 class wxkdUSBEvent : public wxCommandEvent
@@ -88,8 +89,8 @@ private:
     void QueueLinkLost();
 
     UsbLink m_link;
-    wxTimer m_usbTimer;
-    wxTimer m_idleTimer;
+    wxkdQuietTimer m_usbTimer;
+    wxkdQuietTimer m_idleTimer;
     ReportBytes m_report;
     bool m_trafficSinceTick = false;
     int m_quietTicks = 0;

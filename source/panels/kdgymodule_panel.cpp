@@ -287,10 +287,13 @@ void KDGYModulePanel::vShowOutputValue(int value, bool redraw)
     gauge->SetValue(value);
     if (!redraw)
         return;
-    gauge->Refresh();
-    if (auto* label = Find<wxKDStaticText>(m_frame.valueId))
-        label->SetLabel(wxString::Format("%d", value));
+    wxkdRepaintLive(m_paintPacer, *gauge);
+    if (auto* label = Find<wxKDStaticText>(m_frame.valueId)) {
+        label->SetLabelUnpainted(wxString::Format("%d", value));
+        wxkdRepaintLive(m_paintPacer, *label);
+    }
 }
+
 
 void KDGYModulePanel::Fit()
 {

@@ -21,8 +21,10 @@
 #include "panel_skin.h"
 #include "theme_registry.h"
 
+#include "wxkd_cached_attributes.h"
 #include "wxkd_gauge.h"
 #include "wxkd_knob.h"
+#include "wxkd_paint_pacer.h"
 #include "wxkd_panel.h"
 #include "wxkd_spin_ctrl.h"
 #include "wxkd_static_text.h"
@@ -56,7 +58,7 @@ struct ModulePanelFrame {
     wxEventType moduleChangedEvent;
 };
 
-class KDGYModulePanel : public wxPanel {
+class KDGYModulePanel : public wxkdCachedDefaultAttributes<wxPanel> {
 public:
     // Posts the module-changed event with the panel's index.
     void vNotifyModuleChanged();
@@ -80,6 +82,10 @@ public:
     // Fits the shown children first, then sizes the panel to reach their far
     // edges plus a margin; the position stays.
     void Fit() override;
+
+    // Live values are repainted through `pacer` from now on; without one each
+    // is repainted at once.
+    void SetPaintPacer(wxkdPaintPacer* pacer) { m_paintPacer = pacer; }
 
 protected:
     KDGYModulePanel() = default;
@@ -153,6 +159,7 @@ private:
     void vOnEraseBackground(wxEraseEvent& event);
 
     ModulePanelFrame m_frame{};
+    wxkdPaintPacer* m_paintPacer = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -79,7 +79,7 @@ void wxGYpanel_axis::vShowValue(int value)
     if (!m_gaugeAxis || value == m_gaugeAxis->GetValue())
         return;
     m_gaugeAxis->SetValue(value);
-    m_gaugeAxis->Refresh();
+    wxkdRepaintLive(m_paintPacer, *m_gaugeAxis);
 }
 
 bool wxGYpanel_axis::IsMonitorActive() const

@@ -6,6 +6,8 @@
 
 #include "panel_painter.h"
 #include "theme_registry.h"
+#include "wxkd_cached_attributes.h"
+#include "wxkd_paint_pacer.h"
 
 #include <wx/panel.h>
 
@@ -13,7 +15,7 @@ class ModuleAxis;
 class wxStaticText;
 class wxkdGauge;
 
-class wxGYpanel_axis : public wxPanel {
+class wxGYpanel_axis : public wxkdCachedDefaultAttributes<wxPanel> {
 public:
     enum { ID_NAME = 5105, ID_GAUGE = 10001 };
 
@@ -32,6 +34,9 @@ public:
     void vSetMonitor(bool active);
     // Shows a live value; an unchanged value redraws nothing.
     void vShowValue(int value);
+    // Live values are repainted through `pacer` from now on; without one each
+    // is repainted at once.
+    void SetPaintPacer(wxkdPaintPacer* pacer) { m_paintPacer = pacer; }
     bool IsMonitorActive() const;
     int GetValue() const;
     // An axis panel is always expanded; the layout block of a preset file says so.
@@ -48,6 +53,7 @@ private:
     ModuleAxis* m_axis = nullptr;
     wxSize m_bestSize;
     ThemeRegistry* m_theme = nullptr;
+    wxkdPaintPacer* m_paintPacer = nullptr;
     PanelPainter m_painter;
     wxFont m_panelFont;
 

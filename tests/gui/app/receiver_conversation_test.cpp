@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
@@ -68,6 +69,7 @@ public:
     }
     static const std::vector<KDGYMIDI_Panel*>& MidiPanelsOf(KDGYUSB_frame& frame) { return frame.m_midiPanels; }
     static std::string& SystemRootOf(KDGYUSB_frame& frame) { return frame.m_systemRoot; }
+    static wxkdPaintPacer& LivePaintOf(KDGYUSB_frame& frame) { return frame.m_livePaint; }
 };
 
 namespace {
@@ -918,6 +920,45 @@ TEST_F(ConversationTest, MonitorReportsShowTheirValuesInThePanelsOfTheirKind)
     Receive(TopMessage::Monitor, {0xB5, 0x03, 1, 2, 3});
     EXPECT_EQ(GaugeValue(processes[1], kProcessGauge), 32) << "no values, or values of no kind";
     EXPECT_EQ(axes[0]->GetValue(), 11);
+}
+
+// Live values are taken at once and painted at the pace of the window's
+// pacer: values arriving within one period wait for its end, then all panels
+// show the last ones.
+TEST_F(ConversationTest, LiveValuesWithinOnePeriodArePaintedTogetherAtItsEnd)
+{
+    KDGYUSB_frame& frame = OpenConnected();
+    const auto& axes = Access::AxisPanelsOf(frame);
+    const auto& processes = Access::ProcessPanelsOf(frame);
+    wxkdPaintPacer& pacer = Access::LivePaintOf(frame);
+    const auto periodStart = std::chrono::steady_clock::now();
+    pacer.Flush();
+
+    Receive(TopMessage::Monitor, {0xB2, 0x02, 0x10, 0x20});
+    Receive(TopMessage::Monitor, {0xB1, 0x01, 0x30});
+    Receive(TopMessage::Monitor, {0xB2, 0x02, 0x11, 0x21});
+    const auto elapsed = std::chrono::steady_clock::now() - periodStart;
+    EXPECT_EQ(GaugeValue(processes[1], KDGYProcess_Panel::ID_OUTPUT_GAUGE), 0x21);
+    EXPECT_EQ(LabelText(processes[1], KDGYProcess_Panel::ID_OUTPUT_VALUE), "33");
+    EXPECT_EQ(axes[0]->GetValue(), 0x30);
+    if (elapsed < std::chrono::milliseconds(pacer.GetPeriod())) {
+        SCOPED_TRACE("held until the period ends");
+        EXPECT_TRUE(pacer.IsWaiting(*ControlIn<wxkdGauge>(processes[1], KDGYProcess_Panel::ID_OUTPUT_GAUGE)));
+        EXPECT_TRUE(pacer.IsWaiting(*ControlIn<wxKDStaticText>(processes[1], KDGYProcess_Panel::ID_OUTPUT_VALUE)));
+        EXPECT_TRUE(pacer.IsWaiting(*ControlIn<wxkdGauge>(axes[0], wxGYpanel_axis::ID_GAUGE)));
+    }
+
+    wxEventLoop loop;
+    wxTimer check;
+    int checks = 0;
+    check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!pacer.IsWaiting() || ++checks > 400)
+            loop.Exit();
+    });
+    check.Start(5);
+    loop.Run();
+    EXPECT_FALSE(pacer.IsWaiting());
+    EXPECT_EQ(LabelText(processes[1], KDGYProcess_Panel::ID_OUTPUT_VALUE), "33");
 }
 
 // A receiver starts with its streams off; the window's monitoring state goes

@@ -1,0 +1,52 @@
+#include "wxkd_paint_pacer.h"
+
+#include <algorithm>
+
+wxkdPaintPacer::wxkdPaintPacer(int periodMilliseconds)
+    : m_period(periodMilliseconds), m_lastPass(Clock::now() - std::chrono::milliseconds(periodMilliseconds))
+{
+    m_timer.Bind(wxEVT_TIMER, &wxkdPaintPacer::OnTimer, this);
+}
+
+void wxkdPaintPacer::Refresh(wxWindow& window)
+{
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastPass);
+    if (!m_timer.IsRunning() && since.count() >= m_period) {
+        window.Refresh();
+        m_lastPass = Clock::now();
+        return;
+    }
+    if (!IsWaiting(window))
+        m_waiting.emplace_back(&window);
+    if (!m_timer.IsRunning())
+        m_timer.StartOnce(std::max(1, m_period - static_cast<int>(since.count())));
+}
+
+bool wxkdPaintPacer::IsWaiting(const wxWindow& window) const
+{
+    return std::any_of(m_waiting.begin(), m_waiting.end(),
+                       [&window](const wxWeakRef<wxWindow>& waiting) { return waiting == &window; });
+}
+
+void wxkdPaintPacer::Flush()
+{
+    m_timer.Stop();
+    for (const wxWeakRef<wxWindow>& window : m_waiting)
+        if (window)
+            window->Refresh();
+    m_waiting.clear();
+    m_lastPass = Clock::now();
+}
+
+void wxkdPaintPacer::OnTimer(wxTimerEvent&)
+{
+    Flush();
+}
+
+void wxkdRepaintLive(wxkdPaintPacer* pacer, wxWindow& window)
+{
+    if (pacer)
+        pacer->Refresh(window);
+    else
+        window.Refresh();
+}

@@ -1,0 +1,42 @@
+// Repaints windows that show live values at a steady pace. A window asked for
+// when nothing was repainted for a pace period is repainted at once; one asked
+// for sooner is repainted with all others asked for at the end of the period,
+// in one pass of the toolkit. So a stream of values costs at most one pass a
+// period however fast it comes, and a single value shows without delay. The
+// values themselves are taken by their windows at once; only the painting
+// waits.
+#pragma once
+
+#include <wx/timer.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
+
+#include <chrono>
+#include <vector>
+
+class wxkdPaintPacer
+{
+public:
+    explicit wxkdPaintPacer(int periodMilliseconds);
+
+    void Refresh(wxWindow& window);
+    // Repaints at once what waits for the end of the period.
+    void Flush();
+
+    bool IsWaiting() const { return !m_waiting.empty(); }
+    bool IsWaiting(const wxWindow& window) const;
+    int GetPeriod() const { return m_period; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void OnTimer(wxTimerEvent& event);
+
+    const int m_period;
+    wxTimer m_timer;
+    Clock::time_point m_lastPass;
+    std::vector<wxWeakRef<wxWindow>> m_waiting;
+};
+
+// Repaints `window` through `pacer`, or at once without one.
+void wxkdRepaintLive(wxkdPaintPacer* pacer, wxWindow& window);
