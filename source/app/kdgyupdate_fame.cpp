@@ -237,14 +237,15 @@ void CKDGYUpdateDialog::SetSettings(const wxString& libraryPath, const wxString&
     m_updateVersionFile = updateVersionFile;
 }
 
-wxString CKDGYUpdateDialog::LocalFirmwareFolder() const
+wxString FirmwareFolderOf(const wxString& libraryPath, const wxString& updatesPath)
 {
-    return m_libraryPath + "/" + m_updatesPath;
+    return libraryPath + "/" + updatesPath;
 }
 
-bool CKDGYUpdateDialog::ReadLocalVersionFile(int& first, int& second, int& third, wxString& fileName) const
+bool ReadFirmwareFolderVersion(const wxString& firmwareFolder, const wxString& versionFile, int& first,
+                               int& second, int& third, wxString& fileName)
 {
-    const wxString path = LocalFirmwareFolder() + "/" + m_updateVersionFile;
+    const wxString path = firmwareFolder + "/" + versionFile;
     FirmwareVersionInfo info;
     const bool read = ::ReadLocalVersionFile(std::string(path.fn_str()), info);
     first = info.first;
@@ -252,6 +253,17 @@ bool CKDGYUpdateDialog::ReadLocalVersionFile(int& first, int& second, int& third
     third = info.third;
     fileName = wxString(info.hexFileName.c_str(), wxConvLibc);
     return read;
+}
+
+wxString CKDGYUpdateDialog::LocalFirmwareFolder() const
+{
+    return FirmwareFolderOf(m_libraryPath, m_updatesPath);
+}
+
+bool CKDGYUpdateDialog::ReadLocalVersionFile(int& first, int& second, int& third, wxString& fileName) const
+{
+    return ReadFirmwareFolderVersion(LocalFirmwareFolder(), m_updateVersionFile, first, second, third,
+                                     fileName);
 }
 
 void CKDGYUpdateDialog::ShowAvailableFirmware()

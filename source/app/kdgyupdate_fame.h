@@ -21,6 +21,13 @@
 
 class UsbLink;
 
+// The local firmware folder: the library folder, "/", the updates folder.
+wxString FirmwareFolderOf(const wxString& libraryPath, const wxString& updatesPath);
+// The version file `versionFile` of `firmwareFolder`; false, with 0, 0, 0 and
+// an empty name, when it is missing or holds fewer than four tokens.
+bool ReadFirmwareFolderVersion(const wxString& firmwareFolder, const wxString& versionFile, int& first,
+                               int& second, int& third, wxString& fileName);
+
 class CKDGYUpdateDialog : public wxDialog {
 public:
     enum {
@@ -70,8 +77,7 @@ public:
 
     // The library folder, "/", the updates folder.
     wxString LocalFirmwareFolder() const;
-    // The version file of the local firmware folder; false, with 0, 0, 0 and
-    // an empty name, when it is missing or holds fewer than four tokens.
+    // ReadFirmwareFolderVersion of this dialog's folder and version file.
     bool ReadLocalVersionFile(int& first, int& second, int& third, wxString& fileName) const;
 
     void ShowAvailableFirmware();

@@ -125,7 +125,6 @@ KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& ti
     Bind(wxEVT_TIMER, &KDGYUSB_frame::vOnTick, this, ID_TICK_TIMER);
     Bind(wxEVT_SIZE, &KDGYUSB_frame::vOnSize, this);
     vUpdateTitle();
-    vCreateDebugDialog();
     vStartReceiverConversation();
     vStartFirmwareCheck();
 }

@@ -216,7 +216,7 @@ private:
     wxBitmap LoadToolPicture(const wxString& fileName) const;
 
     void vCreateReceiverLinks();
-    void vCreateDebugDialog();
+    CKDGYDebugDialog& DebugDialog();
     void vStartReceiverConversation();
     UsbLink& Link();
     void vLog(const wxString& text);
@@ -347,6 +347,7 @@ private:
     wxkdPaintPacer m_livePaint{33};
     int m_autoConnect = 1;
     CKDGYDebugDialog* m_debugDialog = nullptr;
+    wxString m_debugLogWaiting;
     wxkdGYUSBList* m_usbList = nullptr;
     wxkdUSBConnection* m_usb = nullptr;
     KDGYInfo_Control* m_infoControl = nullptr;

@@ -103,7 +103,8 @@ void KDGYUSB_frame::vAddDeveloperRow(wxSizer* mainSizer)
 // "&Buffers" shows the hidden debug dialog, and hides it again.
 void KDGYUSB_frame::vToggleDebugDialog()
 {
-    m_debugDialog->Show(!m_debugDialog->IsShown());
+    CKDGYDebugDialog& dialog = DebugDialog();
+    dialog.Show(!dialog.IsShown());
 }
 
 // "&Advanced": the developer buttons follow the item's check mark. They are

@@ -36,13 +36,12 @@ CKDGYUpdateDialog* KDGYUSB_frame::CreateUpdateDialog()
     return dialog;
 }
 
-// The dialog's version-file reader keeps the firmware folder's rules in one place.
+// The update dialog reads the same folder and file with the same reader.
 void KDGYUSB_frame::vFetchAvailableFirmware()
 {
-    CKDGYUpdateDialog* dialog = CreateUpdateDialog();
     wxString hexFileName;
-    dialog->ReadLocalVersionFile(m_fwAvailable, m_fwAvailableMajor, m_fwAvailableMinor, hexFileName);
-    dialog->Destroy();
+    ReadFirmwareFolderVersion(FirmwareFolderOf(m_libraryPath, m_updatesPath), m_updateVersionFile,
+                              m_fwAvailable, m_fwAvailableMajor, m_fwAvailableMinor, hexFileName);
 }
 
 // Every caller may call this: it does nothing while the check is switched off.

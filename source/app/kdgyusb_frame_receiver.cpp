@@ -78,11 +78,18 @@ void KDGYUSB_frame::vCreateReceiverLinks()
     m_deviceWatch = OpenDeviceWatch();
 }
 
-void KDGYUSB_frame::vCreateDebugDialog()
+// The debug dialog is made when it is first asked for: most sessions never
+// show it. The lines logged until then are waiting for it.
+CKDGYDebugDialog& KDGYUSB_frame::DebugDialog()
 {
-    m_debugDialog = new CKDGYDebugDialog(this, &m_usb->Link(), ID_DEBUG_DIALOG, "debug Dialog",
-                                         wxDefaultPosition, wxSize(200, 200),
-                                         wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    if (!m_debugDialog) {
+        m_debugDialog = new CKDGYDebugDialog(this, &m_usb->Link(), ID_DEBUG_DIALOG, "debug Dialog",
+                                             wxDefaultPosition, wxSize(200, 200),
+                                             wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+        m_debugDialog->vAppendLog(m_debugLogWaiting);
+        m_debugLogWaiting.clear();
+    }
+    return *m_debugDialog;
 }
 
 // The last steps of construction: the tick starts and the first look for
@@ -108,14 +115,18 @@ UsbLink& KDGYUSB_frame::Link()
 
 void KDGYUSB_frame::vLog(const wxString& text)
 {
-    m_debugDialog->vAppendLog(text);
+    if (m_debugDialog)
+        m_debugDialog->vAppendLog(text);
+    else
+        m_debugLogWaiting += text;
 }
 
 // The timer is one-shot and started again at the end, after a question this
 // tick asked has been answered, so ticks never overlap.
 void KDGYUSB_frame::vOnTick(wxTimerEvent&)
 {
-    m_debugDialog->vShowTraffic();
+    if (m_debugDialog)
+        m_debugDialog->vShowTraffic();
     vFollowDeviceChanges();
     vNoticeConnectionEnd();
     vProbeLostReceiver();

@@ -77,6 +77,15 @@ void KDGYMIDI_Panel::vBuildBody()
     AddLayoutPanel(body, ID_CONTINUOUS_LAYOUT);
     vBuildTriggerLayout();
     vBuildContinuousLayout();
+    // Without a module no sub-panel is chosen, so all of them show.
+    if (!m_module)
+        vBuildAllSubPanels();
+}
+
+void KDGYMIDI_Panel::vBuildAllSubPanels()
+{
+    vBuildAllTriggerSubPanels();
+    vBuildAllRangeSubPanels();
 }
 
 void KDGYMIDI_Panel::vBuildLeftColumn(wxWindow* body)

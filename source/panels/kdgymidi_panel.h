@@ -103,6 +103,9 @@ public:
 
     void vBuildTriggerLayout();
     void vBuildContinuousLayout();
+    // The message sub-panels get their controls when first shown; this
+    // builds those of every sub-panel now.
+    void vBuildAllSubPanels();
     // Copy the module into the controls of one layout and show the sub-panel
     // of its message type.
     void vUpdateTriggerControls();
@@ -116,6 +119,10 @@ private:
     void vBuildLeftColumn(wxWindow* body);
     wxKDPanel* AddLayoutPanel(wxWindow* body, int id);
     void vShowOnly(std::initializer_list<int> ids, int shownId);
+    void vBuildTriggerSubPanelIfMissing(int subPanelId);
+    void vBuildRangeSubPanelIfMissing(int subPanelId);
+    void vBuildAllTriggerSubPanels();
+    void vBuildAllRangeSubPanels();
     void vBindHandlers();
 
     void vOnButtonClick(wxCommandEvent& event);

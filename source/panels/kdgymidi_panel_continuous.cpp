@@ -28,6 +28,20 @@ const RangeSubPanel kRangeSubPanels[] = {
      KDGYMIDI_Panel::ID_AFTERTOUCH_MAX, KDGYMIDI_Panel::ID_AFTERTOUCH_MIN},
 };
 
+const RangeSubPanel* RangeSubPanelOf(int continuousType)
+{
+    switch (continuousType) {
+    case MidiContinuousType::CONTROLLER:
+        return &kRangeSubPanels[0];
+    case MidiContinuousType::PITCHBEND:
+        return &kRangeSubPanels[1];
+    case MidiContinuousType::AFTERTOUCH:
+        return &kRangeSubPanels[2];
+    default:
+        return nullptr;
+    }
+}
+
 }
 
 void KDGYMIDI_Panel::vBuildContinuousLayout()
@@ -37,8 +51,19 @@ void KDGYMIDI_Panel::vBuildContinuousLayout()
     AddChoice(layout, ID_CONTINUOUS_TYPE, wxRect(0, 20, 80, 23),
               {"Controller", "Pitch Bend", "AfterTouch"});
 
+    for (const RangeSubPanel& sub : kRangeSubPanels)
+        AddSubPanel(layout, sub.id, kSubPanelArea);
+}
+
+// A message sub-panel gets its controls when it is first shown, as the
+// trigger layout's do.
+void KDGYMIDI_Panel::vBuildRangeSubPanelIfMissing(int subPanelId)
+{
     for (const RangeSubPanel& sub : kRangeSubPanels) {
-        wxKDPanel* panel = AddSubPanel(layout, sub.id, kSubPanelArea);
+        wxWindow* panel = FindWindow(sub.id);
+        if (sub.id != subPanelId || !panel || !panel->GetChildren().IsEmpty())
+            continue;
+        panel->Show();
         wxkdGauge* range =
             AddGauge(panel, sub.gaugeId, wxRect(25, 0, 20, 91), 0, kMidiMax, kRangeInitial);
         range->SetHorizontal(false);
@@ -57,6 +82,12 @@ void KDGYMIDI_Panel::vBuildContinuousLayout()
             AddSpin(panel, ID_CONTROLLER_CONTROL_NUMBER, wxRect(115, 68, 60, 23), 0, kMidiMax, 7);
         }
     }
+}
+
+void KDGYMIDI_Panel::vBuildAllRangeSubPanels()
+{
+    for (const RangeSubPanel& sub : kRangeSubPanels)
+        vBuildRangeSubPanelIfMissing(sub.id);
 }
 
 bool KDGYMIDI_Panel::bApplyContinuousValue(int id, int value)
@@ -117,21 +148,18 @@ void KDGYMIDI_Panel::vUpdateContinuousControls()
     if (auto* type = Find<wxKDChoice>(ID_CONTINUOUS_TYPE))
         type->SetSelection(m.GetContinuousType());
 
-    const RangeSubPanel* shown = nullptr;
+    const RangeSubPanel* shown = RangeSubPanelOf(m.GetContinuousType());
+    if (shown)
+        vBuildRangeSubPanelIfMissing(shown->id);
     int max = m.GetMax();
     int min = m.GetMin();
     switch (m.GetContinuousType()) {
     case MidiContinuousType::CONTROLLER:
-        shown = &kRangeSubPanels[0];
         vSetSpin(ID_CONTROLLER_CONTROL_NUMBER, m.GetControlNumber());
         break;
     case MidiContinuousType::PITCHBEND:
-        shown = &kRangeSubPanels[1];
         max = PitchBendShown(max);
         min = PitchBendShown(min);
-        break;
-    case MidiContinuousType::AFTERTOUCH:
-        shown = &kRangeSubPanels[2];
         break;
     default:
         break;

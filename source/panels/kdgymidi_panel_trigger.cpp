@@ -46,6 +46,22 @@ const TriggerSubPanel kTriggerSubPanels[] = {
       {"OFF Vel.", KDGYMIDI_Panel::ID_NOTE_OFF_VELOCITY, 100}}},
 };
 
+int TriggerSubPanelOf(int triggerType)
+{
+    switch (triggerType) {
+    case MidiTriggerType::CONTROLLER:
+        return KDGYMIDI_Panel::ID_TRIGGER_CONTROLLER;
+    case MidiTriggerType::PITCHBEND:
+        return KDGYMIDI_Panel::ID_TRIGGER_PITCHBEND;
+    case MidiTriggerType::AFTERTOUCH:
+        return KDGYMIDI_Panel::ID_TRIGGER_AFTERTOUCH;
+    case MidiTriggerType::NOTE:
+        return KDGYMIDI_Panel::ID_TRIGGER_NOTE;
+    default:
+        return wxID_NONE;
+    }
+}
+
 // The 60-pixel rows sit in the middle of their 80-pixel sub-panel.
 constexpr int kRowX = 10;
 constexpr int kRowWidth = 60;
@@ -79,8 +95,19 @@ void KDGYMIDI_Panel::vBuildTriggerLayout()
     AddKnob(column, ID_RAMP_TIME_KNOB, wxRect(55, 63, 80, 53), 0, kMidiMax);
     AddSpin(column, ID_RAMP_TIME_SPIN, wxRect(55, 116, 80, 23), 0, kMidiMax, 0);
 
+    for (const TriggerSubPanel& sub : kTriggerSubPanels)
+        AddSubPanel(layout, sub.id, kSubPanelArea);
+}
+
+// A message sub-panel gets its rows when it is first shown: most modules never
+// show three of the four, and each row's spin control is a costly native one.
+void KDGYMIDI_Panel::vBuildTriggerSubPanelIfMissing(int subPanelId)
+{
     for (const TriggerSubPanel& sub : kTriggerSubPanels) {
-        wxKDPanel* panel = AddSubPanel(layout, sub.id, kSubPanelArea);
+        wxWindow* panel = FindWindow(sub.id);
+        if (sub.id != subPanelId || !panel || !panel->GetChildren().IsEmpty())
+            continue;
+        panel->Show();
         for (int row = 0; row < 3; ++row) {
             const SpinRow& r = sub.rows[row];
             if (!r.label)
@@ -90,6 +117,12 @@ void KDGYMIDI_Panel::vBuildTriggerLayout()
             AddSpin(panel, r.spinId, wxRect(kRowX, y + 20, kRowWidth, 23), 0, kMidiMax, r.initial);
         }
     }
+}
+
+void KDGYMIDI_Panel::vBuildAllTriggerSubPanels()
+{
+    for (const TriggerSubPanel& sub : kTriggerSubPanels)
+        vBuildTriggerSubPanelIfMissing(sub.id);
 }
 
 bool KDGYMIDI_Panel::bApplyTriggerValue(int id, int value)
@@ -163,26 +196,23 @@ void KDGYMIDI_Panel::vUpdateTriggerControls()
     if (auto* type = Find<wxKDChoice>(ID_TRIGGER_TYPE))
         type->SetSelection(m.GetTriggerType());
 
-    int shown = wxID_NONE;
+    const int shown = TriggerSubPanelOf(m.GetTriggerType());
+    vBuildTriggerSubPanelIfMissing(shown);
     switch (m.GetTriggerType()) {
     case MidiTriggerType::CONTROLLER:
-        shown = ID_TRIGGER_CONTROLLER;
         vSetSpin(ID_CONTROLLER_NUMBER, m.GetANumber());
         vSetSpin(ID_CONTROLLER_START, m.GetAValue());
         vSetSpin(ID_CONTROLLER_STOP, m.GetBValue());
         break;
     case MidiTriggerType::PITCHBEND:
-        shown = ID_TRIGGER_PITCHBEND;
         vSetSpin(ID_PITCHBEND_START, PitchBendShown(m.GetANumber()));
         vSetSpin(ID_PITCHBEND_STOP, PitchBendShown(m.GetBNumber()));
         break;
     case MidiTriggerType::AFTERTOUCH:
-        shown = ID_TRIGGER_AFTERTOUCH;
         vSetSpin(ID_AFTERTOUCH_START, m.GetANumber());
         vSetSpin(ID_AFTERTOUCH_STOP, m.GetBNumber());
         break;
     case MidiTriggerType::NOTE:
-        shown = ID_TRIGGER_NOTE;
         vSetSpin(ID_NOTE_NUMBER, m.GetANumber());
         vSetSpin(ID_NOTE_ON_VELOCITY, m.GetAVelocity());
         vSetSpin(ID_NOTE_OFF_VELOCITY, m.GetBVelocity());

@@ -41,6 +41,7 @@ public:
     static int& MonitorOf(KDGYUSB_frame& frame) { return frame.m_monitor; }
     static const ReceiverEntry& CurrentOf(KDGYUSB_frame& frame) { return frame.m_current; }
     static wxTimer& TickTimerOf(KDGYUSB_frame& frame) { return frame.m_tickTimer; }
+    static CKDGYDebugDialog& DebugDialogOf(KDGYUSB_frame& frame) { return frame.DebugDialog(); }
     static int SoloIndexOf(KDGYUSB_frame& frame) { return frame.m_soloIndex; }
     static int MutedOf(KDGYUSB_frame& frame) { return frame.m_muted; }
     static const std::vector<wxGYpanel_axis*>& AxisPanelsOf(KDGYUSB_frame& frame) { return frame.m_axisPanels; }

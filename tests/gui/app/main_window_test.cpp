@@ -818,10 +818,7 @@ TEST_F(MainWindowReceiverTest, StartUpProbesTheReceiversAndTheFirstBecomesCurren
     wxkdGYUSBList* list = List(frame);
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->IsShown());
-    auto* debug = dynamic_cast<CKDGYDebugDialog*>(Child(frame, ID_DEBUG_DIALOG));
-    ASSERT_NE(debug, nullptr);
-    EXPECT_FALSE(debug->IsShown());
-    EXPECT_EQ(debug->GetTitle(), "debug Dialog");
+    EXPECT_EQ(Child(frame, ID_DEBUG_DIALOG), nullptr) << "made when first asked for";
     EXPECT_TRUE(list->IsRefreshing());
 
     FinishRefresh(frame);
@@ -873,13 +870,14 @@ TEST_F(MainWindowReceiverTest, BuffersShowsAndHidesTheDebugDialog)
     Open();
     WriteText(SettingsPath(), ReadText(SettingsPath()) + "Developer=1\n");
     KDGYUSB_frame* frame = Open();
-    wxWindow* debug = Child(frame, ID_DEBUG_DIALOG);
-    ASSERT_NE(debug, nullptr);
 
     for (const bool shown : {true, false}) {
         wxCommandEvent buffers(wxEVT_MENU, ID_BUFFERS);
         frame->ProcessWindowEvent(buffers);
+        auto* debug = dynamic_cast<CKDGYDebugDialog*>(Child(frame, ID_DEBUG_DIALOG));
+        ASSERT_NE(debug, nullptr);
         EXPECT_EQ(debug->IsShown(), shown);
+        EXPECT_EQ(debug->GetTitle(), "debug Dialog");
     }
 }
 

@@ -70,6 +70,7 @@ public:
     static const std::vector<KDGYMIDI_Panel*>& MidiPanelsOf(KDGYUSB_frame& frame) { return frame.m_midiPanels; }
     static std::string& SystemRootOf(KDGYUSB_frame& frame) { return frame.m_systemRoot; }
     static wxkdPaintPacer& LivePaintOf(KDGYUSB_frame& frame) { return frame.m_livePaint; }
+    static CKDGYDebugDialog& DebugDialogOf(KDGYUSB_frame& frame) { return frame.DebugDialog(); }
 };
 
 namespace {
@@ -286,7 +287,8 @@ protected:
 
     wxString DebugLog() const
     {
-        auto* text = wxDynamicCast(Child(ID_DEBUG_DIALOG)->FindWindow(CKDGYDebugDialog::ID_LOG_TEXT), wxTextCtrl);
+        CKDGYDebugDialog& dialog = Access::DebugDialogOf(*m_frame);
+        auto* text = wxDynamicCast(dialog.FindWindow(CKDGYDebugDialog::ID_LOG_TEXT), wxTextCtrl);
         return text ? text->GetValue() : wxString();
     }
 

@@ -115,6 +115,8 @@ TEST_F(ControlTablesTest, TheMidiPanelsControlsSitAtTheirPlacesInBothLayouts)
 {
     ModuleMidi module;
     auto* panel = new KDGYMIDI_Panel(m_frame, &module, 0, &m_theme);
+    panel->vBuildBodyIfMissing();
+    panel->vBuildAllSubPanels();
     ExpectPlacements(panel, {
         {M::ID_HEADER, 0, {10, 10, 320, 20}},          {M::ID_BODY, 0, {10, 30, 320, 148}},
         {M::ID_NAME, M::ID_HEADER, {5, 2, 40, 15}},    {M::ID_OUTPUT_GAUGE, M::ID_HEADER, {60, 3, 100, 10}},

@@ -375,6 +375,50 @@ TEST_F(MidiPanelTest, APanelOpenedLateShowsItsModuleAsEditedWhileCollapsed)
     EXPECT_EQ(Selection(late, M::ID_MODE), 0);
 }
 
+// The controls of a message sub-panel are made when it is first shown, with the
+// module's values, and made once.
+TEST_F(MidiPanelTest, AMessageSubPanelGetsItsControlsWhenFirstShown)
+{
+    for (const int id : {M::ID_NOTE_NUMBER, M::ID_PITCHBEND_STOP, M::ID_CONTROLLER_MAX})
+        EXPECT_EQ(m_panel->FindWindow(id), nullptr) << id;
+    EXPECT_EQ(SpinValue(m_panel, M::ID_CONTROLLER_NUMBER), 7);
+
+    SetTriggerType(MidiTriggerType::NOTE);
+    m_module.SetANumber(64);
+    m_module.SetAVelocity(90);
+    Refill();
+    EXPECT_TRUE(IsShownIn(m_panel, M::ID_TRIGGER_NOTE));
+    EXPECT_EQ(SpinValue(m_panel, M::ID_NOTE_NUMBER), 64);
+    EXPECT_EQ(SpinValue(m_panel, M::ID_NOTE_ON_VELOCITY), 90);
+    TypeIntoSpin(m_panel, M::ID_NOTE_NUMBER, 70);
+    EXPECT_EQ(m_module.GetANumber(), 70);
+    EXPECT_EQ(ChangedEvents(), 1);
+
+    m_module.SetModuleType(MidiModuleType::CONTINUOUS);
+    m_module.SetContinuousType(MidiContinuousType::PITCHBEND);
+    m_module.SetMax(64 * 128);
+    Refill();
+    EXPECT_TRUE(IsShownIn(m_panel, M::ID_CONTINUOUS_PITCHBEND));
+    EXPECT_EQ(SpinValue(m_panel, M::ID_PITCHBEND_MAX), 64);
+    EXPECT_EQ(m_panel->FindWindow(M::ID_CONTROLLER_MAX), nullptr);
+
+    const size_t noteChildren = m_panel->FindWindow(M::ID_TRIGGER_NOTE)->GetChildren().size();
+    m_module.SetModuleType(MidiModuleType::TRIGGER_SINGLE);
+    Refill();
+    EXPECT_EQ(m_panel->FindWindow(M::ID_TRIGGER_NOTE)->GetChildren().size(), noteChildren);
+    EXPECT_EQ(SpinValue(m_panel, M::ID_NOTE_NUMBER), 70);
+}
+
+// A panel without a module chooses no sub-panel, so all of them are made.
+TEST_F(MidiPanelTest, APanelWithoutAModuleHasEveryMessageControl)
+{
+    auto* empty = new KDGYMIDI_Panel(m_frame, nullptr, 6, &m_theme);
+    empty->vSetExpanded(true, false);
+    for (const int id : {M::ID_CONTROLLER_NUMBER, M::ID_NOTE_OFF_VELOCITY, M::ID_AFTERTOUCH_MIN,
+                         M::ID_CONTROLLER_CONTROL_NUMBER})
+        EXPECT_NE(empty->FindWindow(id), nullptr) << id;
+}
+
 // A real pointer on the compact spin control's step buttons, which the
 // system's own spin control would have lost at the panels' sizes.
 TEST_F(MidiPanelTest, RealClicksReachTheStepButtonsOfTheCompactSpinControl)
