@@ -24,14 +24,16 @@ wxColour Greyed(const wxColour& colour)
     return wxColour(g, g, g);
 }
 
-// A band thinner than two pixels is left as the outline under it.
-void FillBand(wxDC& dc, const wxColour& outline, const wxColour& fill, const wxRect& band)
+// A band is its colour inside a one-pixel frame of the outline colour, which
+// the outline under the whole gauge already is: only the inside is filled,
+// with no pen, as outlining each band costs more than all the filling. A band
+// thinner than three pixels is all frame.
+void FillBand(wxDC& dc, const wxColour& fill, const wxRect& band)
 {
-    if (band.width < 2 || band.height < 2)
+    if (band.width < 3 || band.height < 3)
         return;
-    dc.SetPen(wxPen(outline, 1, wxPENSTYLE_SOLID));
     dc.SetBrush(wxBrush(fill, wxBRUSHSTYLE_SOLID));
-    dc.DrawRectangle(band);
+    dc.DrawRectangle(wxRect(band).Deflate(1));
 }
 
 }
@@ -91,13 +93,13 @@ void wxkdGauge::Draw(wxDC& dc)
     dc.SetBrush(wxBrush(outline, wxBRUSHSTYLE_SOLID));
     dc.DrawRectangle(wxRect(size));
     const int y1 = m_model.BarY(m_model.GetValue(), length);
-    FillBand(dc, outline, first, band(0, y1));
+    FillBand(dc, first, band(0, y1));
     if (m_model.HasTwoValues()) {
         const int y2 = m_model.BarY(m_model.GetSecondValue(), length);
-        FillBand(dc, outline, second, band(y1, y2 - y1));
-        FillBand(dc, outline, third, band(y2, length - y2));
+        FillBand(dc, second, band(y1, y2 - y1));
+        FillBand(dc, third, band(y2, length - y2));
     } else {
-        FillBand(dc, outline, second, band(y1, length - y1));
+        FillBand(dc, second, band(y1, length - y1));
     }
     dc.SetPen(wxNullPen);
     dc.SetBrush(wxNullBrush);

@@ -35,15 +35,28 @@ void wxKDDrawLabel(wxDC& dc, const wxWindow& window, const wxString& label, cons
 // Places the line as the general drawing does, without measuring it again.
 // On a graphics context the text goes straight to it: the device context's
 // DrawText would measure the text once more only to note the area it drew.
+const wxGraphicsFont& wxKDLabelFontCache::For(wxGraphicsContext& graphics, const wxFont& font,
+                                               const wxColour& colour)
+{
+    if (m_graphicsFont.IsNull() || graphics.GetRenderer() != m_renderer || font != m_font ||
+        colour != m_colour) {
+        m_graphicsFont = graphics.CreateFont(font, colour);
+        m_renderer = graphics.GetRenderer();
+        m_font = font;
+        m_colour = colour;
+    }
+    return m_graphicsFont;
+}
+
 void wxKDDrawLabelLine(wxDC& dc, const wxWindow& window, const wxString& line, const wxSize& extent,
-                       const wxRect& area)
+                       const wxRect& area, wxKDLabelFontCache& fonts)
 {
     const long alignment = window.GetWindowStyleFlag() & kAlignmentBits;
     const int x = AlignedStart(area.x, area.width, extent.x, alignment, wxALIGN_CENTER_HORIZONTAL, wxALIGN_RIGHT);
     const int y = AlignedStart(area.y, area.height, extent.y, alignment, wxALIGN_CENTER_VERTICAL, wxALIGN_BOTTOM);
     wxGraphicsContext* graphics = dc.GetGraphicsContext();
     if (graphics && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT && !line.empty()) {
-        graphics->SetFont(window.GetFont(), window.GetForegroundColour());
+        graphics->SetFont(fonts.For(*graphics, window.GetFont(), window.GetForegroundColour()));
         graphics->DrawText(line, x, y);
         return;
     }

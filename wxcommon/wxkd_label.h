@@ -3,14 +3,29 @@
 #pragma once
 
 #include <wx/dc.h>
+#include <wx/graphics.h>
 #include <wx/window.h>
 
 // Draws `label` into `area` in the window's font and colours, aligned by the
 // wxALIGN_ bits of its style, with no accelerator underline.
 void wxKDDrawLabel(wxDC& dc, const wxWindow& window, const wxString& label, const wxRect& area);
 
+// The graphics font of a label that repaints often, made again only when the
+// window's font or text colour changed: making one costs more than drawing a
+// short text with it.
+class wxKDLabelFontCache {
+public:
+    const wxGraphicsFont& For(wxGraphicsContext& graphics, const wxFont& font, const wxColour& colour);
+
+private:
+    wxGraphicsRenderer* m_renderer = nullptr;
+    wxFont m_font;
+    wxColour m_colour;
+    wxGraphicsFont m_graphicsFont;
+};
+
 // The same for one line of text whose size `extent` (wxKDLabelExtent) is known:
 // a label that repaints often measures each of its texts once.
 void wxKDDrawLabelLine(wxDC& dc, const wxWindow& window, const wxString& line, const wxSize& extent,
-                       const wxRect& area);
+                       const wxRect& area, wxKDLabelFontCache& fonts);
 wxSize wxKDLabelExtent(wxDC& dc, const wxWindow& window, const wxString& line);

@@ -44,7 +44,7 @@ void wxKDStaticText::Draw(wxDC& dc)
     if (label.Contains('\n'))
         wxKDDrawLabel(dc, *this, label, area);
     else
-        wxKDDrawLabelLine(dc, *this, label, LineExtent(dc, label), area);
+        wxKDDrawLabelLine(dc, *this, label, LineExtent(dc, label), area, m_fonts);
 }
 
 // A value label shows a few hundred different texts at most; the sizes are

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "wxkd_background_bitmap.h"
+#include "wxkd_label.h"
 
 #include <wx/generic/stattextg.h>
 
@@ -39,6 +40,7 @@ private:
     void OnEraseBackground(wxEraseEvent& event);
 
     std::map<wxString, wxSize> m_lineExtents;
+    wxKDLabelFontCache m_fonts;
 
     wxDECLARE_DYNAMIC_CLASS(wxKDStaticText);
     wxDECLARE_EVENT_TABLE();

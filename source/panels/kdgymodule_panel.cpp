@@ -67,13 +67,13 @@ wxKDPanel* KDGYModulePanel::BuildHeader(const wxString& name)
 
     AddLabel(header, m_frame.nameId, name, m_frame.name, wxALIGN_LEFT);
 
-    wxkdGauge* gauge = AddGauge(header, m_frame.gaugeId, wxRect(kGaugePosition, kGaugeSize), 0,
-                                m_frame.gaugeMax, kGaugeInitial);
-    gauge->SetHorizontal(true);
-    gauge->SetReadOnly(true);
-    gauge->SetActive(false);
+    m_outputGauge = AddGauge(header, m_frame.gaugeId, wxRect(kGaugePosition, kGaugeSize), 0,
+                             m_frame.gaugeMax, kGaugeInitial);
+    m_outputGauge->SetHorizontal(true);
+    m_outputGauge->SetReadOnly(true);
+    m_outputGauge->SetActive(false);
 
-    AddLabel(header, m_frame.valueId, "---", kValueLabel);
+    m_outputValue = AddLabel(header, m_frame.valueId, "---", kValueLabel);
 
     const wxRect markArea(wxPoint(m_frame.hideX - kStepMarkGap - kStepMarkSize.x, kStepMarkY), kStepMarkSize);
     Skinned(new KDGYReceiverStepMark(header, m_frame.stepMarkId, markArea, ThemeColour("kd_blue", *wxBLUE),
@@ -281,17 +281,14 @@ void KDGYModulePanel::vShowEnabled(bool enabled)
 
 void KDGYModulePanel::vShowOutputValue(int value, bool redraw)
 {
-    auto* gauge = Find<wxkdGauge>(m_frame.gaugeId);
-    if (!gauge || value == gauge->GetValue())
+    if (!m_outputGauge || value == m_outputGauge->GetValue())
         return;
-    gauge->SetValue(value);
+    m_outputGauge->SetValue(value);
     if (!redraw)
         return;
-    wxkdRepaintLive(m_paintPacer, *gauge);
-    if (auto* label = Find<wxKDStaticText>(m_frame.valueId)) {
-        label->SetLabelUnpainted(wxString::Format("%d", value));
-        wxkdRepaintLive(m_paintPacer, *label);
-    }
+    wxkdRepaintLive(m_paintPacer, *m_outputGauge);
+    m_outputValue->SetLabelUnpainted(wxString::Format("%d", value));
+    wxkdRepaintLive(m_paintPacer, *m_outputValue);
 }
 
 

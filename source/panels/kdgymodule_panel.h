@@ -160,6 +160,9 @@ private:
 
     ModulePanelFrame m_frame{};
     wxkdPaintPacer* m_paintPacer = nullptr;
+    // The header's live gauge and value label, which live as long as the panel.
+    wxkdGauge* m_outputGauge = nullptr;
+    wxKDStaticText* m_outputValue = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };
