@@ -158,6 +158,34 @@ TEST_F(SkinnedControlsTest, StaticTextAlignsItsLabelByStyle)
     }
 }
 
+// A label keeps the graphics font it draws with until its font or colour
+// changes: each change shows at the next paint.
+TEST_F(SkinnedControlsTest, StaticTextDrawsInItsNewColourAndFont)
+{
+    auto* text = new wxKDStaticText(m_frame, wxID_ANY, "88", wxPoint(0, 0), wxSize(200, 30),
+                                    wxST_NO_AUTORESIZE | wxALIGN_LEFT);
+    text->SetBackgroundBitmap(Solid(*wxWHITE, 200, 30));
+    text->SetForegroundColour(*wxBLACK);
+    const auto [first, last] = InkColumns(Snapshot(*text));
+    ASSERT_LT(first, last);
+
+    wxFont larger = text->GetFont();
+    larger.SetPointSize(larger.GetPointSize() * 2);
+    text->SetFont(larger);
+    const auto [largerFirst, largerLast] = InkColumns(Snapshot(*text));
+    EXPECT_GT(largerLast - largerFirst, (last - first) * 3 / 2);
+
+    text->SetForegroundColour(wxColour(220, 0, 0));
+    const wxImage red = Snapshot(*text);
+    EXPECT_EQ(InkColumns(red).second, -1) << "no black ink is left";
+    int redPixels = 0;
+    for (int x = 0; x < red.GetWidth(); ++x)
+        for (int y = 0; y < red.GetHeight(); ++y)
+            redPixels += red.GetRed(x, y) > 150 && red.GetGreen(x, y) < 80;
+    EXPECT_GT(redPixels, 10);
+    text->Destroy();
+}
+
 // A centred value label measures each text once; a new font measures again.
 TEST_F(SkinnedControlsTest, StaticTextCentresEachTextAgainAfterAFontChange)
 {
