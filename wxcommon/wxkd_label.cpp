@@ -2,6 +2,8 @@
 
 #include <wx/graphics.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr long kAlignmentBits = 0x0F00;
@@ -65,8 +67,17 @@ void wxKDDrawLabelLine(wxDC& dc, const wxWindow& window, const wxString& line, c
     dc.SetFont(wxNullFont);
 }
 
-wxSize wxKDLabelExtent(wxDC& dc, const wxWindow& window, const wxString& line)
+// On a graphics context the line is measured with the kept graphics font, as
+// the device context would measure it after making that font anew.
+wxSize wxKDLabelExtent(wxDC& dc, const wxWindow& window, const wxString& line, wxKDLabelFontCache& fonts)
 {
+    if (wxGraphicsContext* graphics = dc.GetGraphicsContext()) {
+        graphics->SetFont(fonts.For(*graphics, window.GetFont(), window.GetForegroundColour()));
+        wxDouble width = 0;
+        wxDouble height = 0;
+        graphics->GetTextExtent(line, &width, &height);
+        return wxSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+    }
     dc.SetFont(window.GetFont());
     const wxSize extent = dc.GetTextExtent(line);
     dc.SetFont(wxNullFont);

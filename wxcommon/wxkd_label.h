@@ -28,4 +28,4 @@ private:
 // a label that repaints often measures each of its texts once.
 void wxKDDrawLabelLine(wxDC& dc, const wxWindow& window, const wxString& line, const wxSize& extent,
                        const wxRect& area, wxKDLabelFontCache& fonts);
-wxSize wxKDLabelExtent(wxDC& dc, const wxWindow& window, const wxString& line);
+wxSize wxKDLabelExtent(wxDC& dc, const wxWindow& window, const wxString& line, wxKDLabelFontCache& fonts);

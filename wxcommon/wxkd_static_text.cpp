@@ -47,24 +47,37 @@ void wxKDStaticText::Draw(wxDC& dc)
         wxKDDrawLabelLine(dc, *this, label, LineExtent(dc, label), area, m_fonts);
 }
 
-// A value label shows a few hundred different texts at most; the sizes are
-// forgotten when the font changes, and all at once should there be many.
+namespace {
+
+// Every label in one font shares one table of text sizes: the value labels of
+// all panels show the same few hundred numbers. A table is emptied when it
+// holds too many texts.
+std::map<wxString, wxSize>& SharedLineExtents(const wxFont& font)
+{
+    static std::map<wxString, std::map<wxString, wxSize>> tables;
+    return tables[font.GetNativeFontInfoDesc()];
+}
+
+} // namespace
+
 wxSize wxKDStaticText::LineExtent(wxDC& dc, const wxString& line)
 {
-    constexpr std::size_t kMostRemembered = 512;
-    const auto known = m_lineExtents.find(line);
-    if (known != m_lineExtents.end())
+    constexpr std::size_t kMostRemembered = 2048;
+    if (!m_lineExtents)
+        m_lineExtents = &SharedLineExtents(GetFont());
+    const auto known = m_lineExtents->find(line);
+    if (known != m_lineExtents->end())
         return known->second;
-    if (m_lineExtents.size() >= kMostRemembered)
-        m_lineExtents.clear();
-    const wxSize extent = wxKDLabelExtent(dc, *this, line);
-    m_lineExtents.emplace(line, extent);
+    if (m_lineExtents->size() >= kMostRemembered)
+        m_lineExtents->clear();
+    const wxSize extent = wxKDLabelExtent(dc, *this, line, m_fonts);
+    m_lineExtents->emplace(line, extent);
     return extent;
 }
 
 bool wxKDStaticText::SetFont(const wxFont& font)
 {
-    m_lineExtents.clear();
+    m_lineExtents = nullptr;
     return wxKDBackgroundBitmap<wxGenericStaticText>::SetFont(font);
 }
 

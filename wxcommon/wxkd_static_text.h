@@ -39,7 +39,9 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
 
-    std::map<wxString, wxSize> m_lineExtents;
+    // The sizes of texts in this label's font, shared with every label in the
+    // same font; found again after a font change.
+    std::map<wxString, wxSize>* m_lineExtents = nullptr;
     wxKDLabelFontCache m_fonts;
 
     wxDECLARE_DYNAMIC_CLASS(wxKDStaticText);

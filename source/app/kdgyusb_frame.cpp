@@ -100,6 +100,7 @@ KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& ti
     m_preset = MakeNewPreset();
 
     RegisterThemeColoursAndFonts(m_theme);
+    SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     SetBackgroundColour(m_theme.GetColour("system_background"));
     RegisterThemeBitmapFiles(m_theme, m_resourcesFolder);
 
@@ -266,10 +267,13 @@ void KDGYUSB_frame::vSetWindowIcon()
 // Three columns of panels, each panel in a plain wrapper panel of its own: axis
 // monitors, Process modules, MIDI modules, from left to right. The area and
 // the wrappers take the window's white, the colour around the painted panels.
+// The toolkit paints that colour: an erase event, which nothing here handles,
+// would cost a device context in every paint of a live value under them.
 void KDGYUSB_frame::vBuildEditorArea()
 {
     m_editor = new wxkdIdleOnDemand<wxkdCachedDefaultAttributes<wxScrolledWindow>>(this, ID_EDITOR_AREA, wxDefaultPosition,
                                                       wxSize(800, 200), wxVSCROLL, "panel");
+    m_editor->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     m_editor->SetBackgroundColour(GetBackgroundColour());
     m_editor->SetScrollRate(0, 5);
     m_editor->SetVirtualSize(800, 1500);
@@ -287,6 +291,7 @@ wxPanel* KDGYUSB_frame::NewPanelWrapper(wxSizer* column, int flags)
 {
     auto* wrapper = new wxkdCachedDefaultAttributes<wxPanel>(m_editor, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                 wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
+    wrapper->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     wrapper->SetBackgroundColour(GetBackgroundColour());
     wrapper->SetSizer(new wxBoxSizer(wxVERTICAL));
     column->Add(wrapper, 0, flags, kPanelBorder);

@@ -75,15 +75,15 @@ void KDGYMIDI_Panel::vBuildBody()
     vBuildLeftColumn(body);
     AddLayoutPanel(body, ID_TRIGGER_LAYOUT);
     AddLayoutPanel(body, ID_CONTINUOUS_LAYOUT);
-    vBuildTriggerLayout();
-    vBuildContinuousLayout();
-    // Without a module no sub-panel is chosen, so all of them show.
+    // Without a module no layout or sub-panel is chosen, so all of them show.
     if (!m_module)
         vBuildAllSubPanels();
 }
 
 void KDGYMIDI_Panel::vBuildAllSubPanels()
 {
+    vBuildTriggerLayoutIfMissing();
+    vBuildContinuousLayoutIfMissing();
     vBuildAllTriggerSubPanels();
     vBuildAllRangeSubPanels();
 }

@@ -101,10 +101,8 @@ public:
     // a missing or disabled module.
     void vShowValue(int value, bool onlyIfEnabled);
 
-    void vBuildTriggerLayout();
-    void vBuildContinuousLayout();
-    // The message sub-panels get their controls when first shown; this
-    // builds those of every sub-panel now.
+    // The mode layouts and their message sub-panels get their controls when
+    // first shown; this builds those of every layout and sub-panel now.
     void vBuildAllSubPanels();
     // Copy the module into the controls of one layout and show the sub-panel
     // of its message type.
@@ -119,6 +117,8 @@ private:
     void vBuildLeftColumn(wxWindow* body);
     wxKDPanel* AddLayoutPanel(wxWindow* body, int id);
     void vShowOnly(std::initializer_list<int> ids, int shownId);
+    void vBuildTriggerLayoutIfMissing();
+    void vBuildContinuousLayoutIfMissing();
     void vBuildTriggerSubPanelIfMissing(int subPanelId);
     void vBuildRangeSubPanelIfMissing(int subPanelId);
     void vBuildAllTriggerSubPanels();

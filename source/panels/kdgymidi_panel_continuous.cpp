@@ -44,9 +44,12 @@ const RangeSubPanel* RangeSubPanelOf(int continuousType)
 
 }
 
-void KDGYMIDI_Panel::vBuildContinuousLayout()
+// Built when first shown, as the trigger layout is.
+void KDGYMIDI_Panel::vBuildContinuousLayoutIfMissing()
 {
     wxWindow* layout = FindWindow(ID_CONTINUOUS_LAYOUT);
+    if (!layout || !layout->GetChildren().IsEmpty())
+        return;
     AddLabel(layout, wxID_ANY, "Message Type", wxRect(0, 0, 80, 15));
     AddChoice(layout, ID_CONTINUOUS_TYPE, wxRect(0, 20, 80, 23),
               {"Controller", "Pitch Bend", "AfterTouch"});
@@ -145,6 +148,7 @@ void KDGYMIDI_Panel::vUpdateContinuousControls()
     if (!m_module)
         return;
     const ModuleMidi& m = *m_module;
+    vBuildContinuousLayoutIfMissing();
     if (auto* type = Find<wxKDChoice>(ID_CONTINUOUS_TYPE))
         type->SetSelection(m.GetContinuousType());
 

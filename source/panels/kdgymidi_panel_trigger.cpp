@@ -69,9 +69,13 @@ constexpr int kRowPitch = 48;
 
 }
 
-void KDGYMIDI_Panel::vBuildTriggerLayout()
+// The layout gets its controls when it is first shown: a module shows only
+// the layout of its mode, and the threshold column holds a native spin control.
+void KDGYMIDI_Panel::vBuildTriggerLayoutIfMissing()
 {
     wxWindow* layout = FindWindow(ID_TRIGGER_LAYOUT);
+    if (!layout || !layout->GetChildren().IsEmpty())
+        return;
     wxKDPanel* column = AddSubPanel(layout, ID_THRESHOLD_COLUMN, wxRect(0, 0, 140, 142));
 
     AddLabel(column, wxID_ANY, "Threshold", wxRect(0, 0, 50, 15));
@@ -173,6 +177,7 @@ void KDGYMIDI_Panel::vUpdateTriggerControls()
     if (!m_module)
         return;
     const ModuleMidi& m = *m_module;
+    vBuildTriggerLayoutIfMissing();
 
     auto* threshold = Find<wxkdGauge>(ID_THRESHOLD_GAUGE);
     auto* thresholdValue = Find<wxKDStaticText>(ID_THRESHOLD_VALUE);

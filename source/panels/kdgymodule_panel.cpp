@@ -4,6 +4,7 @@
 #include "receiver_step_mark.h"
 #include "wxkd_choice.h"
 
+#include <charconv>
 #include <cstdint>
 
 wxBEGIN_EVENT_TABLE(KDGYModulePanel, wxPanel)
@@ -23,6 +24,15 @@ constexpr int kStepMarkGap = 3;
 constexpr int kStepMarkY = 4;
 constexpr int kGaugeInitial = 30;
 const wxColour kKnobConstructionColour(255, 0, 0, 150);
+
+// A value as text without a printf-style format: it is made for every module
+// at every monitor report.
+wxString DecimalText(int value)
+{
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return wxString::FromAscii(digits, static_cast<size_t>(end - digits));
+}
 
 }
 
@@ -287,7 +297,7 @@ void KDGYModulePanel::vShowOutputValue(int value, bool redraw)
     if (!redraw)
         return;
     wxkdRepaintLive(m_paintPacer, *m_outputGauge);
-    m_outputValue->SetLabelUnpainted(wxString::Format("%d", value));
+    m_outputValue->SetLabelUnpainted(DecimalText(value));
     wxkdRepaintLive(m_paintPacer, *m_outputValue);
 }
 

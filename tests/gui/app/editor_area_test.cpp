@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 class KDGYUSBFrameTestAccess {
@@ -295,6 +296,43 @@ void SaveArtefact(const wxImage& picture, const std::string& name)
 
 // The picture of the editor in the README comes from here: a trigger and a
 // continuous message layout side by side, with live values in the gauges.
+// Counts the erase and paint events each window gets.
+class PaintCounter : public wxEventFilter {
+public:
+    PaintCounter() { wxEvtHandler::AddFilter(this); }
+    ~PaintCounter() override { wxEvtHandler::RemoveFilter(this); }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_ERASE_BACKGROUND)
+            ++erased[event.GetEventObject()];
+        else if (event.GetEventType() == wxEVT_PAINT)
+            ++painted[event.GetEventObject()];
+        return Event_Skip;
+    }
+
+    std::map<wxObject*, int> erased;
+    std::map<wxObject*, int> painted;
+};
+
+// The window's colour around the panels is painted by the toolkit: a live
+// value repainted many times a second costs no erase event (and no device
+// context made for it) in the plain windows above its panel.
+TEST_F(EditorAreaTest, ALiveValueRepaintsWithoutErasingThePlainWindowsAroundThePanels)
+{
+    ShowFrame();
+    KDGYMIDI_Panel* panel = Access::MidiPanelsOf(*m_frame)[0];
+    panel->vSetMonitor(true);
+    Settle(100);
+    PaintCounter counter;
+    panel->vShowValue(99, false);
+    Settle(200);
+    EXPECT_GT(counter.painted[panel->FindWindow(KDGYMIDI_Panel::ID_OUTPUT_GAUGE)], 0) << "the value was painted";
+    EXPECT_GT(counter.erased[panel], 0) << "the panel's picture is drawn in its erase event";
+    for (wxWindow* plain : {static_cast<wxWindow*>(m_frame), m_editor, panel->GetParent()})
+        EXPECT_EQ(counter.erased[plain], 0) << plain->GetClassInfo()->GetClassName();
+}
+
 TEST_F(EditorAreaTest, LabelsAndChoicesSitOnThePaintedPanelsOfAWhiteArea)
 {
     ShowFrame();

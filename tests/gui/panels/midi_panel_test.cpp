@@ -1,6 +1,7 @@
 #include "kdgymidi_panel.h"
 #include "panel_test_support.h"
 #include "wxkd_bitmap_button.h"
+#include "wxkd_choice.h"
 #include "wxkd_gauge.h"
 #include "wxkd_spin_ctrl.h"
 
@@ -377,9 +378,9 @@ TEST_F(MidiPanelTest, APanelOpenedLateShowsItsModuleAsEditedWhileCollapsed)
 
 // The controls of a message sub-panel are made when it is first shown, with the
 // module's values, and made once.
-TEST_F(MidiPanelTest, AMessageSubPanelGetsItsControlsWhenFirstShown)
+TEST_F(MidiPanelTest, ALayoutOrMessageSubPanelGetsItsControlsWhenFirstShown)
 {
-    for (const int id : {M::ID_NOTE_NUMBER, M::ID_PITCHBEND_STOP, M::ID_CONTROLLER_MAX})
+    for (const int id : {M::ID_NOTE_NUMBER, M::ID_PITCHBEND_STOP, M::ID_CONTROLLER_MAX, M::ID_CONTINUOUS_TYPE})
         EXPECT_EQ(m_panel->FindWindow(id), nullptr) << id;
     EXPECT_EQ(SpinValue(m_panel, M::ID_CONTROLLER_NUMBER), 7);
 
@@ -399,6 +400,9 @@ TEST_F(MidiPanelTest, AMessageSubPanelGetsItsControlsWhenFirstShown)
     m_module.SetMax(64 * 128);
     Refill();
     EXPECT_TRUE(IsShownIn(m_panel, M::ID_CONTINUOUS_PITCHBEND));
+    auto* type = dynamic_cast<wxKDChoice*>(m_panel->FindWindow(M::ID_CONTINUOUS_TYPE));
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->GetSelection(), static_cast<int>(MidiContinuousType::PITCHBEND));
     EXPECT_EQ(SpinValue(m_panel, M::ID_PITCHBEND_MAX), 64);
     EXPECT_EQ(m_panel->FindWindow(M::ID_CONTROLLER_MAX), nullptr);
 
@@ -409,13 +413,13 @@ TEST_F(MidiPanelTest, AMessageSubPanelGetsItsControlsWhenFirstShown)
     EXPECT_EQ(SpinValue(m_panel, M::ID_NOTE_NUMBER), 70);
 }
 
-// A panel without a module chooses no sub-panel, so all of them are made.
+// A panel without a module chooses no layout or sub-panel, so all of them are made.
 TEST_F(MidiPanelTest, APanelWithoutAModuleHasEveryMessageControl)
 {
     auto* empty = new KDGYMIDI_Panel(m_frame, nullptr, 6, &m_theme);
     empty->vSetExpanded(true, false);
     for (const int id : {M::ID_CONTROLLER_NUMBER, M::ID_NOTE_OFF_VELOCITY, M::ID_AFTERTOUCH_MIN,
-                         M::ID_CONTROLLER_CONTROL_NUMBER})
+                         M::ID_CONTROLLER_CONTROL_NUMBER, M::ID_RAMP_TIME_SPIN, M::ID_CONTINUOUS_TYPE})
         EXPECT_NE(empty->FindWindow(id), nullptr) << id;
 }
 

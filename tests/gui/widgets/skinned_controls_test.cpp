@@ -208,6 +208,32 @@ TEST_F(SkinnedControlsTest, StaticTextCentresEachTextAgainAfterAFontChange)
     text->Destroy();
 }
 
+// A value label measures with its kept graphics font; the size must be the one
+// the device context gives, or aligned texts would move by a pixel.
+TEST_F(SkinnedControlsTest, LabelExtentIsTheDeviceContextsMeasure)
+{
+    auto* text = new wxKDStaticText(m_frame, wxID_ANY, "", wxPoint(0, 0), wxSize(200, 30));
+    wxBitmap target(200, 30);
+    wxMemoryDC dc(target);
+    ASSERT_NE(dc.GetGraphicsContext(), nullptr);
+    wxKDLabelFontCache fonts;
+    for (const double points : {7.0, 8.5, 9.0, 11.25, 15.0}) {
+        for (const wxFontWeight weight : {wxFONTWEIGHT_NORMAL, wxFONTWEIGHT_BOLD}) {
+            wxFont font = text->GetFont();
+            font.SetFractionalPointSize(points);
+            font.SetWeight(weight);
+            text->SetFont(font);
+            for (const char* line : {"0", "127", "-8192", "Depth", "Wg|"}) {
+                dc.SetFont(font);
+                const wxSize expected = dc.GetTextExtent(line);
+                dc.SetFont(wxNullFont);
+                EXPECT_EQ(wxKDLabelExtent(dc, *text, line, fonts), expected) << points << " " << line;
+            }
+        }
+    }
+    text->Destroy();
+}
+
 TEST_F(SkinnedControlsTest, BitmapButtonDrawsBackgroundThenPictureWithItsMask)
 {
     wxBitmap picture = Solid(wxColour(200, 0, 0), 15, 15);
