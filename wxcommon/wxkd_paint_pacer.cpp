@@ -5,7 +5,8 @@
 wxkdPaintPacer::wxkdPaintPacer(int periodMilliseconds)
     : m_period(periodMilliseconds), m_lastPass(Clock::now() - std::chrono::milliseconds(periodMilliseconds))
 {
-    m_timer.Bind(wxEVT_TIMER, &wxkdPaintPacer::OnTimer, this);
+    m_timerOwner.Bind(wxEVT_TIMER, &wxkdPaintPacer::OnTimer, this);
+    m_timer.SetOwner(&m_timerOwner, wxID_ANY);
 }
 
 void wxkdPaintPacer::Refresh(wxWindow& window)

@@ -4,10 +4,13 @@
 // in one pass of the toolkit. So a stream of values costs at most one pass a
 // period however fast it comes, and a single value shows without delay. The
 // values themselves are taken by their windows at once; only the painting
-// waits.
+// waits. The end of a period wakes no idle pass: repainting needs none, and
+// a pass walks every window of the editor.
 #pragma once
 
-#include <wx/timer.h>
+#include "wxkd_quiet_timer.h"
+
+#include <wx/event.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
@@ -33,7 +36,8 @@ private:
     void OnTimer(wxTimerEvent& event);
 
     const int m_period;
-    wxTimer m_timer;
+    wxEvtHandler m_timerOwner;
+    wxkdQuietTimer m_timer;
     Clock::time_point m_lastPass;
     std::vector<wxWeakRef<wxWindow>> m_waiting;
 };

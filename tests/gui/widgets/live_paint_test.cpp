@@ -213,4 +213,38 @@ TEST_F(QuietTimerTest, ATimerDestroyedWhileRunningNeverFires)
     EXPECT_EQ(m_ticks, 0);
 }
 
+// A stream of values, fed by a timer that wakes no idle pass itself, as the
+// link's is: each period ends in a repaint and in no idle pass, which would
+// walk every window of the editor.
+TEST_F(PaintPacerTest, AStreamRepaintsEachPeriodWithoutWakingAnIdlePass)
+{
+    constexpr int kValueEveryMs = 5;
+    constexpr int kValues = 60;
+    wxkdPaintPacer pacer(kPeriodMs);
+    auto* idle = new IdleCounter(m_frame);
+    wxTheApp->ProcessIdle();
+    idle->passes = 0;
+
+    wxEventLoop loop;
+    wxEvtHandler stream;
+    wxkdQuietTimer next;
+    next.SetOwner(&stream, wxID_ANY);
+    int values = 0;
+    stream.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        pacer.Refresh(*m_first);
+        if (++values < kValues)
+            next.StartOnce(kValueEveryMs);
+        else
+            loop.Exit();
+    });
+    next.StartOnce(kValueEveryMs);
+    loop.Run();
+
+    const int periods = m_first->refreshes;
+    EXPECT_GE(periods, 4) << "a stream of " << kValues * kValueEveryMs << " ms spans several periods";
+    EXPECT_LT(periods, kValues / 2) << "values within a period share one repaint";
+    EXPECT_LT(idle->passes, periods / 2);
+    idle->Destroy();
+}
+
 } // namespace
