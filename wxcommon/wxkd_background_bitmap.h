@@ -5,6 +5,7 @@
 #pragma once
 
 #include "wxkd_cached_attributes.h"
+#include "wxkd_live_paint_dc.h"
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
@@ -37,7 +38,7 @@ protected:
         if (!m_hasBackgroundBitmap || !m_backgroundBitmap.IsOk()
             || m_backgroundBitmap.GetWidth() <= 0 || m_backgroundBitmap.GetHeight() <= 0)
             return false;
-        dc.DrawBitmap(m_backgroundBitmap, 0, 0, false);
+        wxkdDrawBitmap(dc, m_backgroundBitmap, 0, 0);
         return true;
     }
 

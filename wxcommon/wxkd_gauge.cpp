@@ -1,9 +1,9 @@
 #include "wxkd_gauge.h"
 
+#include "wxkd_live_paint_dc.h"
 #include "wxkd_pointer_math.h"
 #include "wxkd_wheel.h"
 
-#include <wx/dcbuffer.h>
 #include <wx/log.h>
 
 wxDEFINE_EVENT(wxEVT_GAUGE_VALUE, wxCommandEvent);
@@ -107,7 +107,7 @@ void wxkdGauge::Draw(wxDC& dc)
 
 void wxkdGauge::OnPaint(wxPaintEvent&)
 {
-    wxAutoBufferedPaintDC dc(this);
+    wxkdLivePaintDC dc(*this);
     Draw(dc);
 }
 

@@ -1,6 +1,6 @@
 #include "wxkd_panel.h"
 
-#include <wx/dcbuffer.h>
+#include "wxkd_live_paint_dc.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxKDPanel, wxPanel);
 
@@ -22,6 +22,6 @@ void wxKDPanel::OnPaint(wxPaintEvent& event)
         event.Skip();
         return;
     }
-    wxAutoBufferedPaintDC dc(this);
+    wxkdLivePaintDC dc(*this);
     DrawBackgroundBitmap(dc);
 }

@@ -1,8 +1,7 @@
 #include "wxkd_static_text.h"
 
 #include "wxkd_label.h"
-
-#include <wx/dcbuffer.h>
+#include "wxkd_live_paint_dc.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxKDStaticText, wxGenericStaticText);
 
@@ -83,7 +82,7 @@ bool wxKDStaticText::SetFont(const wxFont& font)
 
 void wxKDStaticText::OnPaint(wxPaintEvent&)
 {
-    wxAutoBufferedPaintDC dc(this);
+    wxkdLivePaintDC dc(*this);
     Draw(dc);
 }
 

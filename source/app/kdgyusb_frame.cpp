@@ -275,6 +275,9 @@ void KDGYUSB_frame::vBuildEditorArea()
                                                       wxSize(800, 200), wxVSCROLL, "panel");
     m_editor->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
     m_editor->SetBackgroundColour(GetBackgroundColour());
+    // Nor does the area draw anything of its own: unhandled, its paint event
+    // would make a device context for the scrolled window's empty drawing.
+    m_editor->Bind(wxEVT_PAINT, [](wxPaintEvent&) {});
     m_editor->SetScrollRate(0, 5);
     m_editor->SetVirtualSize(800, 1500);
 
