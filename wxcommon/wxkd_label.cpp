@@ -34,9 +34,6 @@ void wxKDDrawLabel(wxDC& dc, const wxWindow& window, const wxString& label, cons
     dc.SetFont(wxNullFont);
 }
 
-// Places the line as the general drawing does, without measuring it again.
-// On a graphics context the text goes straight to it: the device context's
-// DrawText would measure the text once more only to note the area it drew.
 const wxGraphicsFont& wxKDLabelFontCache::For(wxGraphicsContext& graphics, const wxFont& font,
                                                const wxColour& colour)
 {
@@ -50,6 +47,9 @@ const wxGraphicsFont& wxKDLabelFontCache::For(wxGraphicsContext& graphics, const
     return m_graphicsFont;
 }
 
+// Places the line as the general drawing does, without measuring it again.
+// On a graphics context the text goes straight to it: the device context's
+// DrawText would measure the text once more only to note the area it drew.
 void wxKDDrawLabelLine(wxDC& dc, const wxWindow& window, const wxString& line, const wxSize& extent,
                        const wxRect& area, wxKDLabelFontCache& fonts)
 {

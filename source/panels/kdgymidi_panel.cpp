@@ -105,6 +105,12 @@ void KDGYMIDI_Panel::vBuildLeftColumn(wxWindow* body)
     AddChoice(column, ID_MODE, wxRect(0, 116, 80, 23), {"Continuous", "Trig. Single", "Trig. Double"});
 }
 
+wxWindow* KDGYMIDI_Panel::UnbuiltPanel(int id)
+{
+    wxWindow* panel = FindWindow(id);
+    return panel && panel->GetChildren().IsEmpty() ? panel : nullptr;
+}
+
 wxKDPanel* KDGYMIDI_Panel::AddLayoutPanel(wxWindow* body, int id)
 {
     return AddSubPanel(body, id, kLayoutArea);

@@ -117,6 +117,8 @@ private:
     void vBuildLeftColumn(wxWindow* body);
     wxKDPanel* AddLayoutPanel(wxWindow* body, int id);
     void vShowOnly(std::initializer_list<int> ids, int shownId);
+    // The layout or sub-panel `id` while it has no controls yet, else null.
+    wxWindow* UnbuiltPanel(int id);
     void vBuildTriggerLayoutIfMissing();
     void vBuildContinuousLayoutIfMissing();
     void vBuildTriggerSubPanelIfMissing(int subPanelId);

@@ -47,8 +47,8 @@ const RangeSubPanel* RangeSubPanelOf(int continuousType)
 // Built when first shown, as the trigger layout is.
 void KDGYMIDI_Panel::vBuildContinuousLayoutIfMissing()
 {
-    wxWindow* layout = FindWindow(ID_CONTINUOUS_LAYOUT);
-    if (!layout || !layout->GetChildren().IsEmpty())
+    wxWindow* layout = UnbuiltPanel(ID_CONTINUOUS_LAYOUT);
+    if (!layout)
         return;
     AddLabel(layout, wxID_ANY, "Message Type", wxRect(0, 0, 80, 15));
     AddChoice(layout, ID_CONTINUOUS_TYPE, wxRect(0, 20, 80, 23),
@@ -63,8 +63,8 @@ void KDGYMIDI_Panel::vBuildContinuousLayoutIfMissing()
 void KDGYMIDI_Panel::vBuildRangeSubPanelIfMissing(int subPanelId)
 {
     for (const RangeSubPanel& sub : kRangeSubPanels) {
-        wxWindow* panel = FindWindow(sub.id);
-        if (sub.id != subPanelId || !panel || !panel->GetChildren().IsEmpty())
+        wxWindow* panel = sub.id == subPanelId ? UnbuiltPanel(sub.id) : nullptr;
+        if (!panel)
             continue;
         panel->Show();
         wxkdGauge* range =

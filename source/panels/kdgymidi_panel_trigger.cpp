@@ -73,8 +73,8 @@ constexpr int kRowPitch = 48;
 // the layout of its mode, and the threshold column holds a native spin control.
 void KDGYMIDI_Panel::vBuildTriggerLayoutIfMissing()
 {
-    wxWindow* layout = FindWindow(ID_TRIGGER_LAYOUT);
-    if (!layout || !layout->GetChildren().IsEmpty())
+    wxWindow* layout = UnbuiltPanel(ID_TRIGGER_LAYOUT);
+    if (!layout)
         return;
     wxKDPanel* column = AddSubPanel(layout, ID_THRESHOLD_COLUMN, wxRect(0, 0, 140, 142));
 
@@ -108,8 +108,8 @@ void KDGYMIDI_Panel::vBuildTriggerLayoutIfMissing()
 void KDGYMIDI_Panel::vBuildTriggerSubPanelIfMissing(int subPanelId)
 {
     for (const TriggerSubPanel& sub : kTriggerSubPanels) {
-        wxWindow* panel = FindWindow(sub.id);
-        if (sub.id != subPanelId || !panel || !panel->GetChildren().IsEmpty())
+        wxWindow* panel = sub.id == subPanelId ? UnbuiltPanel(sub.id) : nullptr;
+        if (!panel)
             continue;
         panel->Show();
         for (int row = 0; row < 3; ++row) {
