@@ -91,9 +91,9 @@ KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& ti
                              const wxString& resourcesFolder, const UserFolders& folders)
     : wxkdCachedDefaultAttributes<wxFrame>(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame"),
       m_resourcesFolder(resourcesFolder),
-      m_userFolders(folders),
-      m_tickTimer(this, ID_TICK_TIMER)
+      m_userFolders(folders)
 {
+    m_tickTimer.SetOwner(this, ID_TICK_TIMER);
     vLimitIdleProcessing();
     vLoadSettings(m_userFolders.settingsFile);
     vCreateReceiverLinks();

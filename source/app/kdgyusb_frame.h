@@ -28,6 +28,7 @@
 #include "window_layout.h"
 #include "wxkd_cached_attributes.h"
 #include "wxkd_paint_pacer.h"
+#include "wxkd_quiet_timer.h"
 
 #include <wx/bitmap.h>
 #include <wx/datetime.h>
@@ -352,7 +353,9 @@ private:
     wxkdUSBConnection* m_usb = nullptr;
     KDGYInfo_Control* m_infoControl = nullptr;
     ReceiverEntry m_current;
-    wxTimer m_tickTimer;
+    // The 200 ms tick wakes no idle pass: it is a walk over every window, and
+    // whatever a tick changes that needs one queues an event, which wakes it.
+    wxkdQuietTimer m_tickTimer;
     int m_noResponseCount = 0;
     int m_tickCount = 0;
     ThemeRegistry m_theme;

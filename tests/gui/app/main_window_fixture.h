@@ -40,7 +40,7 @@ public:
     static Preset& PresetOf(KDGYUSB_frame& frame) { return frame.m_preset; }
     static int& MonitorOf(KDGYUSB_frame& frame) { return frame.m_monitor; }
     static const ReceiverEntry& CurrentOf(KDGYUSB_frame& frame) { return frame.m_current; }
-    static wxTimer& TickTimerOf(KDGYUSB_frame& frame) { return frame.m_tickTimer; }
+    static wxkdQuietTimer& TickTimerOf(KDGYUSB_frame& frame) { return frame.m_tickTimer; }
     static CKDGYDebugDialog& DebugDialogOf(KDGYUSB_frame& frame) { return frame.DebugDialog(); }
     static int SoloIndexOf(KDGYUSB_frame& frame) { return frame.m_soloIndex; }
     static int MutedOf(KDGYUSB_frame& frame) { return frame.m_muted; }

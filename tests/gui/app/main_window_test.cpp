@@ -8,6 +8,7 @@
 #include "sync_order_probe.h"
 #include "user_dialogs.h"
 
+#include <wx/evtloop.h>
 #include <wx/sstream.h>
 
 #include <sys/stat.h>
@@ -863,6 +864,48 @@ TEST_F(MainWindowReceiverTest, TheTickShowsWhetherTheMainLinkIsConnected)
     Tick(frame);
     EXPECT_EQ(menuBar->GetLabel(ID_CONNECT), "&Disconnect");
     EXPECT_TRUE(menuBar->IsEnabled(ID_RENAME_RECEIVER));
+}
+
+namespace {
+
+// Runs the event loop for `milliseconds`, ended by a timer that itself wakes
+// no idle pass.
+void RunEventLoopFor(int milliseconds)
+{
+    wxEventLoop loop;
+    wxkdQuietTimer end;
+    wxEvtHandler owner;
+    owner.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+    end.SetOwner(&owner, wxID_ANY);
+    end.StartOnce(milliseconds);
+    loop.Run();
+}
+
+} // namespace
+
+// The 200 ms tick runs on the real clock for two seconds and wakes no idle pass:
+// each pass walks every window, and a quiet editor must cost nothing.
+TEST_F(MainWindowTest, TheTickWakesNoIdlePass)
+{
+    KDGYUSB_frame* frame = Open();
+    frame->Show();
+    RunEventLoopFor(300);
+    int ticks = 0;
+    frame->Bind(wxEVT_TIMER, [&ticks](wxTimerEvent& event) {
+        ++ticks;
+        event.Skip();
+    }, ID_TICK_TIMER);
+    int idlePasses = 0;
+    auto* counter = new wxWindow(frame, wxID_ANY);
+    counter->SetExtraStyle(wxWS_EX_PROCESS_IDLE);
+    counter->Bind(wxEVT_IDLE, [&idlePasses](wxIdleEvent&) { ++idlePasses; });
+    wxTheApp->ProcessIdle();
+    idlePasses = 0;
+
+    RunEventLoopFor(2100);
+
+    EXPECT_GE(ticks, 8);
+    EXPECT_LT(idlePasses, ticks / 2);
 }
 
 TEST_F(MainWindowReceiverTest, BuffersShowsAndHidesTheDebugDialog)
