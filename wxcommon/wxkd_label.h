@@ -2,6 +2,8 @@
 // skinned picture button.
 #pragma once
 
+#include "wxkd_shaped_text.h"
+
 #include <wx/dc.h>
 #include <wx/graphics.h>
 #include <wx/window.h>
@@ -25,7 +27,8 @@ private:
 };
 
 // The same for one line of text whose size `extent` (wxKDLabelExtent) is known:
-// a label that repaints often measures each of its texts once.
+// a label that repaints often measures each of its texts once, and may keep
+// each shaped (`shaped`, which is then only ever used for this line and font).
 void wxKDDrawLabelLine(wxDC& dc, const wxWindow& window, const wxString& line, const wxSize& extent,
-                       const wxRect& area, wxKDLabelFontCache& fonts);
+                       const wxRect& area, wxKDLabelFontCache& fonts, wxKDShapedText* shaped = nullptr);
 wxSize wxKDLabelExtent(wxDC& dc, const wxWindow& window, const wxString& line, wxKDLabelFontCache& fonts);

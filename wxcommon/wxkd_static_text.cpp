@@ -42,41 +42,44 @@ void wxKDStaticText::Draw(wxDC& dc)
     const wxString label = GetLabel();
     if (label.Contains('\n'))
         wxKDDrawLabel(dc, *this, label, area);
-    else
-        wxKDDrawLabelLine(dc, *this, label, LineExtent(dc, label), area, m_fonts);
+    else {
+        KnownLine& line = Known(dc, label);
+        wxKDDrawLabelLine(dc, *this, label, line.extent, area, m_fonts, &line.shaped);
+    }
 }
 
 namespace {
 
-// Every label in one font shares one table of text sizes: the value labels of
-// all panels show the same few hundred numbers. A table is emptied when it
-// holds too many texts.
-std::map<wxString, wxSize>& SharedLineExtents(const wxFont& font)
+// Every label in one font shares one table of texts: the value labels of all
+// panels show the same few hundred numbers. A table is emptied when it holds
+// too many texts.
+template <class Line>
+std::map<wxString, Line>& SharedTable(const wxFont& font)
 {
-    static std::map<wxString, std::map<wxString, wxSize>> tables;
+    static std::map<wxString, std::map<wxString, Line>> tables;
     return tables[font.GetNativeFontInfoDesc()];
 }
 
 } // namespace
 
-wxSize wxKDStaticText::LineExtent(wxDC& dc, const wxString& line)
+wxKDStaticText::KnownLine& wxKDStaticText::Known(wxDC& dc, const wxString& line)
 {
     constexpr std::size_t kMostRemembered = 2048;
-    if (!m_lineExtents)
-        m_lineExtents = &SharedLineExtents(GetFont());
-    const auto known = m_lineExtents->find(line);
-    if (known != m_lineExtents->end())
+    if (!m_knownLines)
+        m_knownLines = &SharedTable<KnownLine>(GetFont());
+    const auto known = m_knownLines->find(line);
+    if (known != m_knownLines->end())
         return known->second;
-    if (m_lineExtents->size() >= kMostRemembered)
-        m_lineExtents->clear();
-    const wxSize extent = wxKDLabelExtent(dc, *this, line, m_fonts);
-    m_lineExtents->emplace(line, extent);
-    return extent;
+    if (m_knownLines->size() >= kMostRemembered)
+        m_knownLines->clear();
+    KnownLine& added = (*m_knownLines)[line];
+    added.extent = wxKDLabelExtent(dc, *this, line, m_fonts);
+    return added;
 }
 
 bool wxKDStaticText::SetFont(const wxFont& font)
 {
-    m_lineExtents = nullptr;
+    m_knownLines = nullptr;
     return wxKDBackgroundBitmap<wxGenericStaticText>::SetFont(font);
 }
 

@@ -35,13 +35,19 @@ public:
     void SetLabelUnpainted(const wxString& label) { wxControl::SetLabel(label); }
 
 private:
-    wxSize LineExtent(wxDC& dc, const wxString& line);
+    // What a label in one font knows of one line of text.
+    struct KnownLine {
+        wxSize extent;
+        wxKDShapedText shaped;
+    };
+
+    KnownLine& Known(wxDC& dc, const wxString& line);
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
 
-    // The sizes of texts in this label's font, shared with every label in the
-    // same font; found again after a font change.
-    std::map<wxString, wxSize>* m_lineExtents = nullptr;
+    // The sizes and shapes of texts in this label's font, shared with every
+    // label in the same font; found again after a font change.
+    std::map<wxString, KnownLine>* m_knownLines = nullptr;
     wxKDLabelFontCache m_fonts;
 
     wxDECLARE_DYNAMIC_CLASS(wxKDStaticText);

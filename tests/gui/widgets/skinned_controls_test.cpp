@@ -4,7 +4,14 @@
 #include "wxkd_gauge.h"
 #include "wxkd_knob.h"
 #include "wxkd_panel.h"
+#include "wxkd_shaped_text.h"
 #include "wxkd_static_text.h"
+
+#include <wx/graphics.h>
+
+#include <cstring>
+#include <functional>
+#include <tuple>
 
 namespace {
 
@@ -232,6 +239,45 @@ TEST_F(SkinnedControlsTest, LabelExtentIsTheDeviceContextsMeasure)
         }
     }
     text->Destroy();
+}
+
+// A text shaped once is drawn again, at other places, in other colours and on
+// other surfaces, with the very pixels of the graphics context's own DrawText;
+// a surface drawn at another scale has it shaped anew.
+TEST_F(SkinnedControlsTest, AShapedTextDrawsThePixelsOfDrawText)
+{
+    const auto render = [](double scale, const std::function<void(wxGraphicsContext&)>& draw) {
+        wxBitmap target(120, 40);
+        {
+            wxMemoryDC dc(target);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            wxGraphicsContext& graphics = *dc.GetGraphicsContext();
+            graphics.Scale(scale, scale);
+            draw(graphics);
+        }
+        return target.ConvertToImage();
+    };
+    wxFont font = m_frame->GetFont();
+    for (const double points : {8.0, 11.5}) {
+        font.SetFractionalPointSize(points);
+        for (const char* line : {"127", "-8192", "Wg|"}) {
+            wxKDShapedText shaped;
+            for (const auto& [colour, x, scale] : {std::tuple{*wxBLACK, 3.0, 1.0}, {wxColour(200, 30, 90), 17.0, 1.0},
+                                                   {*wxBLUE, 5.0, 2.0}, {*wxBLACK, 3.0, 1.0}}) {
+                const wxImage expected = render(scale, [&](wxGraphicsContext& graphics) {
+                    graphics.SetFont(font, colour);
+                    graphics.DrawText(line, x, 4);
+                });
+                const wxImage drawn = render(scale, [&](wxGraphicsContext& graphics) {
+                    EXPECT_TRUE(shaped.Draw(graphics, font, colour, line, x, 4));
+                });
+                ASSERT_TRUE(expected.IsOk() && drawn.IsOk());
+                EXPECT_EQ(0, std::memcmp(expected.GetData(), drawn.GetData(), 120 * 40 * 3))
+                    << points << " pt " << line << " at " << x << " scale " << scale;
+            }
+        }
+    }
 }
 
 TEST_F(SkinnedControlsTest, BitmapButtonDrawsBackgroundThenPictureWithItsMask)
