@@ -8,10 +8,12 @@
 #include <wx/graphics.h>
 #include <wx/string.h>
 
+#include <memory>
+
 class wxKDShapedText
 {
 public:
-    wxKDShapedText() = default;
+    wxKDShapedText();
     ~wxKDShapedText();
     wxKDShapedText(const wxKDShapedText&) = delete;
     wxKDShapedText& operator=(const wxKDShapedText&) = delete;
@@ -25,5 +27,8 @@ public:
               double x, double y);
 
 private:
+    struct Surface;
+
     void* m_layout = nullptr;
+    std::unique_ptr<Surface> m_surface;
 };

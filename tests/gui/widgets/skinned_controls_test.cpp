@@ -242,17 +242,18 @@ TEST_F(SkinnedControlsTest, LabelExtentIsTheDeviceContextsMeasure)
 }
 
 // A text shaped once is drawn again, at other places, in other colours and on
-// other surfaces, with the very pixels of the graphics context's own DrawText;
-// a surface drawn at another scale has it shaped anew.
+// other surfaces, moved or not, with the very pixels of the graphics context's
+// own DrawText; a surface drawn at another scale has it shaped anew.
 TEST_F(SkinnedControlsTest, AShapedTextDrawsThePixelsOfDrawText)
 {
-    const auto render = [](double scale, const std::function<void(wxGraphicsContext&)>& draw) {
+    const auto render = [](double shift, double scale, const std::function<void(wxGraphicsContext&)>& draw) {
         wxBitmap target(120, 40);
         {
             wxMemoryDC dc(target);
             dc.SetBackground(*wxWHITE_BRUSH);
             dc.Clear();
             wxGraphicsContext& graphics = *dc.GetGraphicsContext();
+            graphics.Translate(shift, shift / 2);
             graphics.Scale(scale, scale);
             draw(graphics);
         }
@@ -263,18 +264,19 @@ TEST_F(SkinnedControlsTest, AShapedTextDrawsThePixelsOfDrawText)
         font.SetFractionalPointSize(points);
         for (const char* line : {"127", "-8192", "Wg|"}) {
             wxKDShapedText shaped;
-            for (const auto& [colour, x, scale] : {std::tuple{*wxBLACK, 3.0, 1.0}, {wxColour(200, 30, 90), 17.0, 1.0},
-                                                   {*wxBLUE, 5.0, 2.0}, {*wxBLACK, 3.0, 1.0}}) {
-                const wxImage expected = render(scale, [&](wxGraphicsContext& graphics) {
+            for (const auto& [colour, x, shift, scale] :
+                 {std::tuple{*wxBLACK, 3.0, 0.0, 1.0}, {wxColour(200, 30, 90), 17.0, 0.0, 1.0},
+                  {*wxBLACK, 3.0, 9.0, 1.0}, {*wxBLUE, 5.0, 0.0, 2.0}, {*wxBLACK, 3.0, 4.0, 1.0}}) {
+                const wxImage expected = render(shift, scale, [&](wxGraphicsContext& graphics) {
                     graphics.SetFont(font, colour);
                     graphics.DrawText(line, x, 4);
                 });
-                const wxImage drawn = render(scale, [&](wxGraphicsContext& graphics) {
+                const wxImage drawn = render(shift, scale, [&](wxGraphicsContext& graphics) {
                     EXPECT_TRUE(shaped.Draw(graphics, font, colour, line, x, 4));
                 });
                 ASSERT_TRUE(expected.IsOk() && drawn.IsOk());
                 EXPECT_EQ(0, std::memcmp(expected.GetData(), drawn.GetData(), 120 * 40 * 3))
-                    << points << " pt " << line << " at " << x << " scale " << scale;
+                    << points << " pt " << line << " at " << x << " shift " << shift << " scale " << scale;
             }
         }
     }
