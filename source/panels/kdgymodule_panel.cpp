@@ -8,7 +8,7 @@
 #include <cstdint>
 
 wxBEGIN_EVENT_TABLE(KDGYModulePanel, wxPanel)
-    EVT_ERASE_BACKGROUND(KDGYModulePanel::vOnEraseBackground)
+    EVT_PAINT(KDGYModulePanel::vOnPaint)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -59,8 +59,10 @@ bool KDGYModulePanel::CreateModulePanel(wxWindow* parent, ThemeRegistry* theme, 
     m_bmpEnabled = LoadThemeBitmap(theme, "button_enabled");
     m_bmpDisabled = LoadThemeBitmap(theme, "button_disabled");
 
-    // The erase events paint the painter's picture behind the children.
-    SetBackgroundStyle(wxBG_STYLE_ERASE);
+    // The paint events paint the painter's picture behind the children. They
+    // are not erase events: wx makes a whole device context for each of those,
+    // and a live value in the header repaints the panel under it every time.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetUpPainter(m_painterExpanded, theme, m_sizeExpanded, m_colours);
     SetUpPainter(m_painterCollapsed, theme, m_sizeCollapsed, m_colours);
 
@@ -307,9 +309,8 @@ void KDGYModulePanel::Fit()
     SetSize(FittedSizeOfShownChildren(*this));
 }
 
-// The event is consumed: the picture covers the whole panel.
-void KDGYModulePanel::vOnEraseBackground(wxEraseEvent& event)
+// The picture covers the whole panel.
+void KDGYModulePanel::vOnPaint(wxPaintEvent&)
 {
-    DrawPanelPicture(*this, event,
-                     IsExpanded() ? m_painterExpanded.GetBitmap() : m_painterCollapsed.GetBitmap());
+    PaintPanelPicture(*this, IsExpanded() ? m_painterExpanded.GetBitmap() : m_painterCollapsed.GetBitmap());
 }

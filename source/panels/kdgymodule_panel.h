@@ -156,7 +156,7 @@ private:
     void vBuildBodyIfMissing(bool shown);
     template <class Control>
     Control* Skinned(Control* control);
-    void vOnEraseBackground(wxEraseEvent& event);
+    void vOnPaint(wxPaintEvent& event);
 
     ModulePanelFrame m_frame{};
     wxkdPaintPacer* m_paintPacer = nullptr;

@@ -1,6 +1,7 @@
 #include "panel_skin.h"
 
 #include "wxkd_gauge.h"
+#include "wxkd_live_paint_dc.h"
 
 #include <algorithm>
 #include <map>
@@ -114,9 +115,18 @@ void SetGaugeColours(wxkdGauge& gauge, ThemeRegistry* theme)
     gauge.SetThirdColour(theme->GetColour("kd_blue"));
 }
 
+namespace {
+
+bool HasPicture(const wxBitmap& picture)
+{
+    return picture.IsOk() && picture.GetWidth() > 0 && picture.GetHeight() > 0;
+}
+
+} // namespace
+
 void DrawPanelPicture(wxWindow& panel, wxEraseEvent& event, const wxBitmap& picture)
 {
-    if (!picture.IsOk() || picture.GetWidth() <= 0 || picture.GetHeight() <= 0)
+    if (!HasPicture(picture))
         return;
     if (wxDC* dc = event.GetDC()) {
         dc->DrawBitmap(picture, 0, 0, false);
@@ -124,6 +134,14 @@ void DrawPanelPicture(wxWindow& panel, wxEraseEvent& event, const wxBitmap& pict
     }
     wxClientDC dc(&panel);
     dc.DrawBitmap(picture, 0, 0, false);
+}
+
+void PaintPanelPicture(wxWindow& panel, const wxBitmap& picture)
+{
+    if (!HasPicture(picture))
+        return;
+    wxkdLivePaintDC dc(panel);
+    wxkdDrawBitmap(dc, picture, 0, 0);
 }
 
 wxBitmap PieceUnder(const wxBitmap& picture, const wxRect& area)

@@ -71,6 +71,8 @@ void SetGaugeColours(wxkdGauge& gauge, ThemeRegistry* theme);
 // Paints a panel's picture for an erase event, on the event's device context
 // or, without one, on a client context; an empty picture paints nothing.
 void DrawPanelPicture(wxWindow& panel, wxEraseEvent& event, const wxBitmap& picture);
+// The same for a paint event, on the context the toolkit paints with.
+void PaintPanelPicture(wxWindow& panel, const wxBitmap& picture);
 
 // The part of `picture` under `area`, cut to the picture's bounds; empty when
 // nothing of the area lies on the picture. A piece is cut once per picture and

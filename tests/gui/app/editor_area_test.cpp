@@ -315,10 +315,11 @@ public:
     std::map<wxObject*, int> painted;
 };
 
-// The window's colour around the panels is painted by the toolkit: a live
-// value repainted many times a second costs no erase event (and no device
-// context made for it) in the plain windows above its panel.
-TEST_F(EditorAreaTest, ALiveValueRepaintsWithoutErasingThePlainWindowsAroundThePanels)
+// The window's colour around the panels is painted by the toolkit and the
+// panel's picture in its paint event: a live value repainted many times a
+// second costs no erase event (and no device context made for it) in the
+// windows above it.
+TEST_F(EditorAreaTest, ALiveValueRepaintsWithoutErasingTheWindowsAboveIt)
 {
     ShowFrame();
     KDGYMIDI_Panel* panel = Access::MidiPanelsOf(*m_frame)[0];
@@ -328,9 +329,9 @@ TEST_F(EditorAreaTest, ALiveValueRepaintsWithoutErasingThePlainWindowsAroundTheP
     panel->vShowValue(99, false);
     Settle(200);
     EXPECT_GT(counter.painted[panel->FindWindow(KDGYMIDI_Panel::ID_OUTPUT_GAUGE)], 0) << "the value was painted";
-    EXPECT_GT(counter.erased[panel], 0) << "the panel's picture is drawn in its erase event";
-    for (wxWindow* plain : {static_cast<wxWindow*>(m_frame), m_editor, panel->GetParent()})
-        EXPECT_EQ(counter.erased[plain], 0) << plain->GetClassInfo()->GetClassName();
+    EXPECT_GT(counter.painted[panel], 0) << "the panel's picture is drawn in its paint event";
+    for (wxWindow* above : {static_cast<wxWindow*>(m_frame), m_editor, panel->GetParent(), static_cast<wxWindow*>(panel)})
+        EXPECT_EQ(counter.erased[above], 0) << above->GetClassInfo()->GetClassName();
 }
 
 TEST_F(EditorAreaTest, LabelsAndChoicesSitOnThePaintedPanelsOfAWhiteArea)
