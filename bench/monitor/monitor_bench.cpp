@@ -9,8 +9,9 @@
 // when a handle's 64-report buffer was full, and by the link's class queues),
 // the period of the link window's 10 ms tick (median, 99th percentile,
 // longest), how many ticks came at the resting pace of a quiet link, the CPU
-// time of the whole process as a share of one core and the machine's load
-// average, without which the figures cannot be judged.
+// time of the whole process as a share of one core, how often a painted gauge
+// was repainted a second, and the machine's load average, without which the
+// figures cannot be judged.
 //
 // Run under a display tall enough for the window, e.g.
 //   xvfb-run -a -s "-screen 0 1600x2400x24" build/bin/monitor_bench [seconds per rate]
@@ -67,8 +68,10 @@ public:
         else if (event.GetEventType() == wxEVT_USB_REPORT
                  && static_cast<wxkdUSBEvent&>(event).GetTopMessage() == static_cast<int>(TopMessage::Monitor))
             ++delivered;
-        else if (event.GetEventType() == wxEVT_PAINT && dynamic_cast<wxkdGauge*>(event.GetEventObject()))
+        else if (event.GetEventType() == wxEVT_PAINT && dynamic_cast<wxkdGauge*>(event.GetEventObject())) {
             paintedGauges.insert(event.GetEventObject());
+            ++gaugePaints;
+        }
         return Event_Skip;
     }
 
@@ -76,6 +79,7 @@ public:
     long delivered = 0;
     long restingTicks = 0; // ticks that came after a resting period
     std::set<wxObject*> paintedGauges;
+    long gaugePaints = 0;
 
 private:
     wxkdUSBConnection* m_link;
@@ -143,10 +147,13 @@ void MeasureRow(const char* label, double rate, int seconds, wxkdUSBConnection& 
     recorder.delivered = 0;
     recorder.restingTicks = 0;
     recorder.paintedGauges.clear();
+    recorder.gaugePaints = 0;
     const bench::LinkRun run = bench::MeasureLinkRun(seconds * 1000, link.Link(), kPath, recorder.ticks);
-    std::printf("%8s %10.0f %10ld %10ld %10ld %9.2f %9.2f %9.1f %8ld %8.1f %8zu", label, kKinds * rate * run.wallSeconds,
-                recorder.delivered, run.simLost, run.linkLost, run.tickMedian, run.tickP99, run.tickLongest,
-                recorder.restingTicks, run.CpuShare(), recorder.paintedGauges.size());
+    const size_t gauges = recorder.paintedGauges.size();
+    const double repaintRate = gauges > 0 ? recorder.gaugePaints / (gauges * run.wallSeconds) : 0.0;
+    std::printf("%8s %10.0f %10ld %10ld %10ld %9.2f %9.2f %9.1f %8ld %8.1f %8zu %8.1f", label,
+                kKinds * rate * run.wallSeconds, recorder.delivered, run.simLost, run.linkLost, run.tickMedian,
+                run.tickP99, run.tickLongest, recorder.restingTicks, run.CpuShare(), gauges, repaintRate);
     PrintLoadAverage();
     std::printf("\n");
     std::fflush(stdout);
@@ -202,13 +209,13 @@ int main(int argc, char** argv)
 
     std::printf("whole editor window %d x %d, all panels expanded and on screen, %d s per rate\n",
                 frame->GetSize().x, frame->GetSize().y, seconds);
-    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s %8s %8s  %s\n", "rate/s", "expected", "delivered",
+    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s %8s %8s %8s  %s\n", "rate/s", "expected", "delivered",
                 "lost(hid)", "lost(link)", "tick p50", "tick p99", "tick max", "resting", "cpu %", "gauges",
-                "load average");
-    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s %8s %8s  %s\n", "per kind", "3 kinds", "", "", "", "ms",
-                "ms", "ms", "ticks", "one core", "painted", "1, 5, 15 min");
-    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s %8s %5s%3d\n", "", "", "", "", "", "", "", "", "", "", "of",
-                CountMonitorGauges(frame));
+                "repaints", "load average");
+    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s %8s %8s %8s  %s\n", "per kind", "3 kinds", "", "", "", "ms",
+                "ms", "ms", "ticks", "one core", "painted", "a second", "1, 5, 15 min");
+    std::printf("%8s %10s %10s %10s %10s %9s %9s %9s %8s %8s %5s%3d %8s\n", "", "", "", "", "", "", "", "", "", "",
+                "of", CountMonitorGauges(frame), "a gauge");
     // What the connected editor costs with nothing streaming: the link's 10 ms
     // tick, the 200 ms tick and the event loop's idle passes.
     wxCommandEvent monitor(wxEVT_MENU, ID_MONITOR);
