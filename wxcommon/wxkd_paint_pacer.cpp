@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-wxkdPaintPacer::wxkdPaintPacer(int periodMilliseconds)
-    : m_period(periodMilliseconds), m_lastPass(Clock::now() - std::chrono::milliseconds(periodMilliseconds))
+wxkdPaintPacer::wxkdPaintPacer(int periodMilliseconds, int burstGapMilliseconds)
+    : m_period(periodMilliseconds), m_burstGap(burstGapMilliseconds), m_lastPass(Clock::now() - std::chrono::milliseconds(periodMilliseconds))
 {
     m_timerOwner.Bind(wxEVT_TIMER, &wxkdPaintPacer::OnTimer, this);
     m_timer.SetOwner(&m_timerOwner, wxID_ANY);
@@ -11,16 +11,15 @@ wxkdPaintPacer::wxkdPaintPacer(int periodMilliseconds)
 
 void wxkdPaintPacer::Refresh(wxWindow& window)
 {
-    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastPass);
-    if (!m_timer.IsRunning() && since.count() >= m_period) {
-        window.Refresh();
-        m_lastPass = Clock::now();
-        return;
-    }
     if (!IsWaiting(window))
         m_waiting.emplace_back(&window);
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_lastPass);
+    if (since.count() >= m_period) {
+        Flush();
+        return;
+    }
     if (!m_timer.IsRunning())
-        m_timer.StartOnce(std::max(1, m_period - static_cast<int>(since.count())));
+        m_timer.StartOnce(std::max(1, m_period + m_burstGap - static_cast<int>(since.count())));
 }
 
 bool wxkdPaintPacer::IsWaiting(const wxWindow& window) const

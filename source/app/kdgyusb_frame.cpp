@@ -93,6 +93,8 @@ KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& ti
       m_resourcesFolder(resourcesFolder),
       m_userFolders(folders)
 {
+    static_assert(kLivePaintBurstGapMs > wxkdUSBConnection::kUsbTickMs,
+                  "a stream's next burst of live values must come before the pacer's own repaint");
     m_tickTimer.SetOwner(this, ID_TICK_TIMER);
     vLimitIdleProcessing();
     vLoadSettings(m_userFolders.settingsFile);

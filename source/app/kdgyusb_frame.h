@@ -345,7 +345,13 @@ private:
     int m_monitor = 1;
     // Live values are repainted at most about 30 times a second, all in one
     // pass: a faster stream would only cost more passes the eye cannot follow.
-    wxkdPaintPacer m_livePaint{33};
+    // A stream's values come at the link's 10 ms ticks, so a pass is made
+    // every third tick, right after it; the pacer's own timer waits a little
+    // longer than one tick past the period, for the values of a stream that
+    // ended.
+    static constexpr int kLivePaintPeriodMs = 30;
+    static constexpr int kLivePaintBurstGapMs = 12;
+    wxkdPaintPacer m_livePaint{kLivePaintPeriodMs, kLivePaintBurstGapMs};
     int m_autoConnect = 1;
     CKDGYDebugDialog* m_debugDialog = nullptr;
     wxString m_debugLogWaiting;

@@ -1,6 +1,6 @@
 // The paint pacer repaints a stream of live values once a period, all windows
-// in one pass, and a lone value at once; the quiet timer ticks like a one-shot
-// wxTimer without waking the idle pass.
+// in one pass right after a burst of values, and a lone value at once; the
+// quiet timer ticks like a one-shot wxTimer without waking the idle pass.
 #include "widget_test_support.h"
 #include "wxkd_paint_pacer.h"
 #include "wxkd_quiet_timer.h"
@@ -8,12 +8,14 @@
 #include <wx/app.h>
 #include <wx/evtloop.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
 namespace {
 
 constexpr int kPeriodMs = 40;
+constexpr int kBurstGapMs = 30;
 constexpr int kGiveUpMs = 3000;
 
 // A window that counts the repaints asked of it.
@@ -81,6 +83,44 @@ TEST_F(PaintPacerTest, ALoneValueRepaintsAtOnceAndAStreamOncePerPeriodForAllItsW
     RunUntil([&pacer] { return !pacer.IsWaiting(); });
     EXPECT_EQ(m_first->refreshes, 2) << "five requests, one repaint";
     EXPECT_EQ(m_second->refreshes, 1);
+}
+
+// The first value of a burst that comes after the period repaints every
+// waiting window at once, within the burst, so the pass follows it; the
+// pacer's timer would come at a moment of its own.
+TEST_F(PaintPacerTest, AValueAfterThePeriodRepaintsEveryWaitingWindowAtOnce)
+{
+    wxkdPaintPacer pacer(kPeriodMs, kBurstGapMs);
+    pacer.Refresh(*m_first);
+    pacer.Refresh(*m_first);
+    pacer.Refresh(*m_second);
+    ASSERT_EQ(m_first->refreshes, 1);
+
+    wxMilliSleep(kPeriodMs + 5);
+    pacer.Refresh(*m_second);
+    EXPECT_EQ(m_first->refreshes, 2) << "a window that waited goes with the burst's pass";
+    EXPECT_EQ(m_second->refreshes, 1);
+    EXPECT_FALSE(pacer.IsWaiting());
+
+    pacer.Refresh(*m_first);
+    EXPECT_EQ(m_first->refreshes, 2) << "the burst's pass starts a new period";
+}
+
+// With no further value, the windows that wait are repainted by the pacer's
+// timer, but only a burst gap after the period's end: within a stream the
+// next burst comes first.
+TEST_F(PaintPacerTest, WithoutAFurtherValueTheWaitingWindowsArePaintedABurstGapAfterThePeriod)
+{
+    wxkdPaintPacer pacer(kPeriodMs, kBurstGapMs);
+    pacer.Refresh(*m_first);
+    const auto lastPass = std::chrono::steady_clock::now();
+    pacer.Refresh(*m_second);
+
+    RunUntil([this] { return m_second->refreshes > 0; });
+    const auto waited = std::chrono::steady_clock::now() - lastPass;
+    EXPECT_EQ(m_second->refreshes, 1);
+    EXPECT_GE(waited, std::chrono::milliseconds(kPeriodMs + kBurstGapMs));
+    EXPECT_FALSE(pacer.IsWaiting());
 }
 
 TEST_F(PaintPacerTest, AWindowDestroyedWhileWaitingIsLeftOutAndFlushRepaintsTheRestAtOnce)
