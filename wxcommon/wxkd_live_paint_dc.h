@@ -21,3 +21,13 @@ public:
 // context made from a cairo context, as wxkdLivePaintDC's, the bitmap would be
 // copied into a new cairo surface at every paint.
 void wxkdDrawBitmap(wxDC& dc, const wxBitmap& bitmap, int x, int y);
+
+// Lets a window that repaints with every live value repaint alone: it gets an
+// X window of its own once it is on screen. GTK paints a window that has none
+// by painting, under the area to repaint, every window it lies in (its panel,
+// the panel's header, the editor area, the frame), each with its paint
+// events; a window of its own is painted by itself. Only for a window that
+// paints every pixel of itself: nothing of its parents shows beneath it. Does
+// nothing before the window is on screen, so it may be called with every
+// value.
+void wxkdPaintAlone(wxWindow& window);

@@ -3,6 +3,7 @@
 #include <wx/graphics.h>
 
 #include <cairo.h>
+#include <gtk/gtk.h>
 
 // GTK hands the paint handler the cairo context of the frame being drawn,
 // already clipped to the area to repaint.
@@ -24,4 +25,11 @@ void wxkdDrawBitmap(wxDC& dc, const wxBitmap& bitmap, int x, int y)
     cairo_save(cairo);
     bitmap.Draw(cairo, x, y, false);
     cairo_restore(cairo);
+}
+
+void wxkdPaintAlone(wxWindow& window)
+{
+    GdkWindow* drawing = window.GTKGetDrawingWindow();
+    if (drawing && window.IsShownOnScreen() && !gdk_window_has_native(drawing))
+        gdk_window_ensure_native(drawing);
 }

@@ -1,5 +1,7 @@
 #include "wxkd_paint_pacer.h"
 
+#include "wxkd_live_paint_dc.h"
+
 #include <algorithm>
 
 wxkdPaintPacer::wxkdPaintPacer(int periodMilliseconds, int burstGapMilliseconds)
@@ -45,6 +47,7 @@ void wxkdPaintPacer::OnTimer(wxTimerEvent&)
 
 void wxkdRepaintLive(wxkdPaintPacer* pacer, wxWindow& window)
 {
+    wxkdPaintAlone(window);
     if (pacer)
         pacer->Refresh(window);
     else

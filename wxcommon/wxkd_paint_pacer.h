@@ -48,5 +48,6 @@ private:
     std::vector<wxWeakRef<wxWindow>> m_waiting;
 };
 
-// Repaints `window` through `pacer`, or at once without one.
+// Repaints `window` through `pacer`, or at once without one; the window
+// repaints alone (wxkdPaintAlone), so it must paint every pixel of itself.
 void wxkdRepaintLive(wxkdPaintPacer* pacer, wxWindow& window);

@@ -294,8 +294,20 @@ void SaveArtefact(const wxImage& picture, const std::string& name)
     }
 }
 
-// The picture of the editor in the README comes from here: a trigger and a
-// continuous message layout side by side, with live values in the gauges.
+// How many pixels two pictures of one size differ in; -1 for different sizes.
+int CountDifferentPixels(const wxImage& first, const wxImage& second)
+{
+    if (first.GetSize() != second.GetSize())
+        return -1;
+    int different = 0;
+    const unsigned char* a = first.GetData();
+    const unsigned char* b = second.GetData();
+    for (int pixel = 0; pixel < first.GetWidth() * first.GetHeight(); ++pixel, a += 3, b += 3)
+        if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2])
+            ++different;
+    return different;
+}
+
 // Counts the erase and paint events each window gets.
 class PaintCounter : public wxEventFilter {
 public:
@@ -315,25 +327,76 @@ public:
     std::map<wxObject*, int> painted;
 };
 
-// The window's colour around the panels is painted by the toolkit and the
-// panel's picture in its paint event: a live value repainted many times a
-// second costs no erase event (and no device context made for it) in the
-// windows above it.
-TEST_F(EditorAreaTest, ALiveValueRepaintsWithoutErasingTheWindowsAboveIt)
+// A live value repainted many times a second paints its own window alone: the
+// header and the panel it lies in, the editor area and the frame get no paint
+// or erase event for it (and no device context made for them).
+TEST_F(EditorAreaTest, ALiveValueRepaintsOnlyItsOwnWindow)
 {
     ShowFrame();
     KDGYMIDI_Panel* panel = Access::MidiPanelsOf(*m_frame)[0];
+    wxWindow* gauge = panel->FindWindow(KDGYMIDI_Panel::ID_OUTPUT_GAUGE);
+    wxWindow* value = panel->FindWindow(KDGYMIDI_Panel::ID_OUTPUT_VALUE);
     panel->vSetMonitor(true);
-    Settle(100);
+    panel->vShowValue(98, false);
+    Settle(200);
+
     PaintCounter counter;
     panel->vShowValue(99, false);
     Settle(200);
-    EXPECT_GT(counter.painted[panel->FindWindow(KDGYMIDI_Panel::ID_OUTPUT_GAUGE)], 0) << "the value was painted";
-    EXPECT_GT(counter.painted[panel], 0) << "the panel's picture is drawn in its paint event";
-    for (wxWindow* above : {static_cast<wxWindow*>(m_frame), m_editor, panel->GetParent(), static_cast<wxWindow*>(panel)})
+    EXPECT_GT(counter.painted[gauge], 0) << "the value was painted";
+    EXPECT_GT(counter.painted[value], 0);
+    for (wxWindow* above : {static_cast<wxWindow*>(m_frame), m_editor, panel->GetParent(),
+                            static_cast<wxWindow*>(panel), gauge->GetParent()}) {
+        EXPECT_EQ(counter.painted[above], 0) << above->GetClassInfo()->GetClassName();
         EXPECT_EQ(counter.erased[above], 0) << above->GetClassInfo()->GetClassName();
+    }
 }
 
+// A live gauge paints alone, yet it is still clipped by the editor area: with
+// the area scrolled so that a header lies across its top edge, the toolbar
+// above keeps its pixels while the gauges take new values.
+TEST_F(EditorAreaTest, ALiveGaugeScrolledAcrossTheAreasEdgeLeavesTheToolbarAlone)
+{
+    ShowFrame();
+    EnableMidiModules({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    SendMenuCommand(m_frame, ID_EXPAND);
+    Settle();
+    auto* area = wxDynamicCast(m_editor, wxScrolledWindow);
+    ASSERT_NE(area, nullptr);
+    const auto& midis = Access::MidiPanelsOf(*m_frame);
+    const wxImage framePixels = ScreenPixels(m_frame);
+    const int areaTop = m_editor->GetScreenPosition().y - m_frame->GetScreenPosition().y;
+    ASSERT_TRUE(framePixels.IsOk());
+    const wxImage toolbar = framePixels.GetSubImage(wxRect(0, 0, framePixels.GetWidth(), areaTop));
+
+    KDGYMIDI_Panel* crossing = midis[5];
+    wxWindow* gauge = crossing->FindWindow(KDGYMIDI_Panel::ID_OUTPUT_GAUGE);
+    int unitX = 0;
+    int unitY = 0;
+    area->GetScrollPixelsPerUnit(&unitX, &unitY);
+    ASSERT_GT(unitY, 0);
+    const int gaugeTop = m_editor->ScreenToClient(gauge->GetScreenPosition()).y;
+    area->Scroll(0, (gaugeTop + gauge->GetSize().y / 2) / unitY);
+    Settle(200);
+    const int shownTop = m_editor->ScreenToClient(gauge->GetScreenPosition()).y;
+    ASSERT_LT(shownTop, 0) << "the gauge lies across the area's top edge";
+    ASSERT_GT(shownTop + gauge->GetSize().y, 0);
+
+    for (int round = 0; round < 3; ++round) {
+        for (KDGYMIDI_Panel* panel : midis) {
+            panel->vSetMonitor(true);
+            panel->vShowValue(40 + 30 * round, false);
+        }
+        Settle(100);
+    }
+    const wxImage after = ScreenPixels(m_frame);
+    ASSERT_TRUE(after.IsOk());
+    const wxImage toolbarAfter = after.GetSubImage(wxRect(0, 0, after.GetWidth(), areaTop));
+    EXPECT_EQ(CountDifferentPixels(toolbar, toolbarAfter), 0);
+}
+
+// The picture of the editor in the README comes from here: a trigger and a
+// continuous message layout side by side, with live values in the gauges.
 TEST_F(EditorAreaTest, LabelsAndChoicesSitOnThePaintedPanelsOfAWhiteArea)
 {
     ShowFrame();
