@@ -29,7 +29,10 @@ void wxkdDrawBitmap(wxDC& dc, const wxBitmap& bitmap, int x, int y)
 
 void wxkdPaintAlone(wxWindow& window)
 {
+    // Asking whether the window is on screen walks all its parents: it comes
+    // after the cheap test that holds with every value but the first.
     GdkWindow* drawing = window.GTKGetDrawingWindow();
-    if (drawing && window.IsShownOnScreen() && !gdk_window_has_native(drawing))
-        gdk_window_ensure_native(drawing);
+    if (!drawing || gdk_window_has_native(drawing) || !window.IsShownOnScreen())
+        return;
+    gdk_window_ensure_native(drawing);
 }
