@@ -99,6 +99,17 @@ protected:
         Settle();
     }
 
+    // Shows the window with every MIDI panel expanded, more than the editor
+    // area holds; returns the area.
+    wxScrolledWindow* ShowEveryMidiPanelExpanded()
+    {
+        ShowFrame();
+        EnableMidiModules({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+        SendMenuCommand(m_frame, ID_EXPAND);
+        Settle();
+        return wxDynamicCast(m_editor, wxScrolledWindow);
+    }
+
     void EnableMidiModules(std::initializer_list<int> enabled)
     {
         Preset& preset = Access::PresetOf(*m_frame);
@@ -254,12 +265,7 @@ TEST_F(EditorAreaTest, TheHideButtonRelaysOutTheColumn)
 
 TEST_F(EditorAreaTest, TheAreaScrollsDownToTheLastMidiPanel)
 {
-    ShowFrame();
-    EnableMidiModules({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-    SendMenuCommand(m_frame, ID_EXPAND);
-    Settle();
-
-    auto* area = wxDynamicCast(m_editor, wxScrolledWindow);
+    wxScrolledWindow* area = ShowEveryMidiPanelExpanded();
     ASSERT_NE(area, nullptr);
     KDGYMIDI_Panel* last = Access::MidiPanelsOf(*m_frame).back();
     const int lastBottom = RectInEditor(last, m_editor).GetBottom();
@@ -357,11 +363,7 @@ TEST_F(EditorAreaTest, ALiveValueRepaintsOnlyItsOwnWindow)
 // above keeps its pixels while the gauges take new values.
 TEST_F(EditorAreaTest, ALiveGaugeScrolledAcrossTheAreasEdgeLeavesTheToolbarAlone)
 {
-    ShowFrame();
-    EnableMidiModules({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-    SendMenuCommand(m_frame, ID_EXPAND);
-    Settle();
-    auto* area = wxDynamicCast(m_editor, wxScrolledWindow);
+    wxScrolledWindow* area = ShowEveryMidiPanelExpanded();
     ASSERT_NE(area, nullptr);
     const auto& midis = Access::MidiPanelsOf(*m_frame);
     const wxImage framePixels = ScreenPixels(m_frame);
