@@ -5,7 +5,9 @@
 #include <algorithm>
 
 wxkdPaintPacer::wxkdPaintPacer(int periodMilliseconds, int burstGapMilliseconds)
-    : m_period(periodMilliseconds), m_burstGap(burstGapMilliseconds), m_lastPass(Clock::now() - std::chrono::milliseconds(periodMilliseconds))
+    : m_period(periodMilliseconds),
+      m_burstGap(burstGapMilliseconds),
+      m_lastPass(Clock::now() - std::chrono::milliseconds(periodMilliseconds))
 {
     m_timerOwner.Bind(wxEVT_TIMER, &wxkdPaintPacer::OnTimer, this);
     m_timer.SetOwner(&m_timerOwner, wxID_ANY);

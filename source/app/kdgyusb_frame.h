@@ -345,8 +345,9 @@ private:
     int m_monitor = 1;
     // Live values are repainted at most about 30 times a second, all in one
     // pass: a faster stream would only cost more passes the eye cannot follow.
-    // A stream's values come at the link's 10 ms ticks, so a pass is made
-    // every third tick, right after it; the pacer's own timer waits a little
+    // A stream's values come at the link's 10 ms ticks, so a pass comes right
+    // after the first tick past the period that brought values (every third
+    // tick when every tick brings some); the pacer's own timer waits a little
     // longer than one tick past the period, for the values of a stream that
     // ended.
     static constexpr int kLivePaintPeriodMs = 30;
