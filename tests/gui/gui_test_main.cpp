@@ -5,9 +5,24 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+namespace {
+
+// A failed assertion of the toolkit fails the running test. The toolkit's own
+// handler shows a dialog that nobody closes, so the test would hang until its
+// time limit instead of failing.
+void FailTheRunningTest(const wxString& file, int line, const wxString& function, const wxString& condition,
+                        const wxString& message)
+{
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "wx assertion \"" << condition << "\" failed in " << function << ": " << message;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    wxSetAssertHandler(FailTheRunningTest);
     wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv))
         return 2;
