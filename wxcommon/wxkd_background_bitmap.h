@@ -5,7 +5,7 @@
 #pragma once
 
 #include "wxkd_cached_attributes.h"
-#include "wxkd_live_paint_dc.h"
+#include "wxkd_live_paint.h"
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
@@ -35,10 +35,15 @@ protected:
     // when there is none, or it is empty, so the caller fills the background.
     bool DrawBackgroundBitmap(wxDC& dc) const
     {
+        wxkdLivePaint paint(dc);
+        return DrawBackgroundBitmap(paint);
+    }
+    bool DrawBackgroundBitmap(wxkdLivePaint& paint) const
+    {
         if (!m_hasBackgroundBitmap || !m_backgroundBitmap.IsOk()
             || m_backgroundBitmap.GetWidth() <= 0 || m_backgroundBitmap.GetHeight() <= 0)
             return false;
-        wxkdDrawBitmap(dc, m_backgroundBitmap, 0, 0);
+        paint.DrawBitmap(m_backgroundBitmap, 0, 0);
         return true;
     }
 

@@ -1,6 +1,6 @@
 #include "wxkd_gauge.h"
 
-#include "wxkd_live_paint_dc.h"
+#include "wxkd_live_paint.h"
 #include "wxkd_pointer_math.h"
 #include "wxkd_wheel.h"
 
@@ -28,12 +28,11 @@ wxColour Greyed(const wxColour& colour)
 // the outline under the whole gauge already is: only the inside is filled,
 // with no pen, as outlining each band costs more than all the filling. A band
 // thinner than three pixels is all frame.
-void FillBand(wxDC& dc, const wxColour& fill, const wxRect& band)
+void FillBand(wxkdLivePaint& paint, const wxColour& fill, const wxRect& band)
 {
     if (band.width < 3 || band.height < 3)
         return;
-    dc.SetBrush(wxBrush(fill, wxBRUSHSTYLE_SOLID));
-    dc.DrawRectangle(wxRect(band).Deflate(1));
+    paint.FillRectangle(wxRect(band).Deflate(1), fill);
 }
 
 }
@@ -73,7 +72,7 @@ void wxkdGauge::SetThirdColour(const wxColour& colour)
 // live value, so it builds no bitmap. Along the bar, 0 is the maximum end: the
 // top of a vertical gauge, the right end of a horizontal one (the vertical bar
 // turned a quarter clockwise).
-void wxkdGauge::Draw(wxDC& dc)
+void wxkdGauge::Draw(wxkdLivePaint& paint)
 {
     const wxSize size = GetSize();
     if (size.x <= 0 || size.y <= 0)
@@ -89,26 +88,28 @@ void wxkdGauge::Draw(wxDC& dc)
     const wxColour second = m_active ? m_colourSecond : Greyed(m_colourSecond);
     const wxColour third = m_active ? m_colourThird : Greyed(m_colourThird);
 
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(outline, wxBRUSHSTYLE_SOLID));
-    dc.DrawRectangle(wxRect(size));
+    paint.FillRectangle(wxRect(size), outline);
     const int y1 = m_model.BarY(m_model.GetValue(), length);
-    FillBand(dc, first, band(0, y1));
+    FillBand(paint, first, band(0, y1));
     if (m_model.HasTwoValues()) {
         const int y2 = m_model.BarY(m_model.GetSecondValue(), length);
-        FillBand(dc, second, band(y1, y2 - y1));
-        FillBand(dc, third, band(y2, length - y2));
+        FillBand(paint, second, band(y1, y2 - y1));
+        FillBand(paint, third, band(y2, length - y2));
     } else {
-        FillBand(dc, second, band(y1, length - y1));
+        FillBand(paint, second, band(y1, length - y1));
     }
-    dc.SetPen(wxNullPen);
-    dc.SetBrush(wxNullBrush);
+}
+
+void wxkdGauge::Draw(wxDC& dc)
+{
+    wxkdLivePaint paint(dc);
+    Draw(paint);
 }
 
 void wxkdGauge::OnPaint(wxPaintEvent&)
 {
-    wxkdLivePaintDC dc(*this);
-    Draw(dc);
+    wxkdLivePaint paint(*this);
+    Draw(paint);
 }
 
 void wxkdGauge::OnEraseBackground(wxEraseEvent&)

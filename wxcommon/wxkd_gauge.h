@@ -9,6 +9,7 @@
 
 #include "wxkd_cached_attributes.h"
 #include "wxkd_gauge_model.h"
+#include "wxkd_live_paint.h"
 #include "wxkd_pointer_window.h"
 
 #include <wx/event.h>
@@ -51,6 +52,7 @@ public:
     void Draw(wxDC& dc);
 
 private:
+    void Draw(wxkdLivePaint& paint);
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
     void OnMouse(wxMouseEvent& event);

@@ -47,25 +47,30 @@ const wxGraphicsFont& wxKDLabelFontCache::For(wxGraphicsContext& graphics, const
     return m_graphicsFont;
 }
 
+wxPoint wxKDLabelLineOrigin(const wxWindow& window, const wxSize& extent, const wxRect& area)
+{
+    const long alignment = window.GetWindowStyleFlag() & kAlignmentBits;
+    return wxPoint(AlignedStart(area.x, area.width, extent.x, alignment, wxALIGN_CENTER_HORIZONTAL, wxALIGN_RIGHT),
+                   AlignedStart(area.y, area.height, extent.y, alignment, wxALIGN_CENTER_VERTICAL, wxALIGN_BOTTOM));
+}
+
 // Places the line as the general drawing does, without measuring it again.
 // On a graphics context the text goes straight to it: the device context's
 // DrawText would measure the text once more only to note the area it drew.
 void wxKDDrawLabelLine(wxDC& dc, const wxWindow& window, const wxString& line, const wxSize& extent,
                        const wxRect& area, wxKDLabelFontCache& fonts, wxKDShapedText* shaped)
 {
-    const long alignment = window.GetWindowStyleFlag() & kAlignmentBits;
-    const int x = AlignedStart(area.x, area.width, extent.x, alignment, wxALIGN_CENTER_HORIZONTAL, wxALIGN_RIGHT);
-    const int y = AlignedStart(area.y, area.height, extent.y, alignment, wxALIGN_CENTER_VERTICAL, wxALIGN_BOTTOM);
+    const wxPoint at = wxKDLabelLineOrigin(window, extent, area);
     wxGraphicsContext* graphics = dc.GetGraphicsContext();
     if (graphics && dc.GetBackgroundMode() == wxBRUSHSTYLE_TRANSPARENT && !line.empty()) {
-        if (shaped && shaped->Draw(*graphics, window.GetFont(), window.GetForegroundColour(), line, x, y))
+        if (shaped && shaped->Draw(*graphics, window.GetFont(), window.GetForegroundColour(), line, at.x, at.y))
             return;
         graphics->SetFont(fonts.For(*graphics, window.GetFont(), window.GetForegroundColour()));
-        graphics->DrawText(line, x, y);
+        graphics->DrawText(line, at.x, at.y);
         return;
     }
     SelectLabelStyle(dc, window);
-    dc.DrawText(line, x, y);
+    dc.DrawText(line, at.x, at.y);
     dc.SetFont(wxNullFont);
 }
 

@@ -31,4 +31,7 @@ private:
 // each shaped (`shaped`, which is then only ever used for this line and font).
 void wxKDDrawLabelLine(wxDC& dc, const wxWindow& window, const wxString& line, const wxSize& extent,
                        const wxRect& area, wxKDLabelFontCache& fonts, wxKDShapedText* shaped = nullptr);
+// Where a line of `extent` starts in `area`: its top left, aligned as
+// wxKDDrawLabelLine aligns it.
+wxPoint wxKDLabelLineOrigin(const wxWindow& window, const wxSize& extent, const wxRect& area);
 wxSize wxKDLabelExtent(wxDC& dc, const wxWindow& window, const wxString& line, wxKDLabelFontCache& fonts);

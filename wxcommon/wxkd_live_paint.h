@@ -1,26 +1,53 @@
-// A device context for the paint handler of a widget that repaints with every
-// live value. It draws on the same surface as wxPaintDC but takes none of the
-// window's font and colours: wxPaintDC makes a graphics font from the window's
-// font at every paint, which for a gauge or a value label costs more than its
-// drawing. The widget sets the pen, brush and font it draws with itself.
+// Painting of a widget that repaints with every live value (a gauge, a value
+// label) or that lies under such widgets (a panel's picture).
 #pragma once
 
 #include <wx/defs.h>
 #include <wx/dcgraph.h>
 #include <wx/window.h>
 
-class wxkdLivePaintDC : public wxGCDC
+#include <memory>
+
+class wxKDShapedText;
+
+// Draws straight on the surface GTK hands the window's paint handler. A device
+// context costs more to make than a gauge or a short text costs to draw: it
+// makes a graphics context, a pen, a brush and a font, and a live widget is
+// repainted some thirty times a second. So the painter fills, draws bitmaps
+// and draws shaped text itself, and makes a device context on the same
+// surface only when the widget asks for one (for a text measured for the
+// first time, or one the shaped text cannot draw).
+class wxkdLivePaint
 {
 public:
     // Only inside the window's paint handler.
-    explicit wxkdLivePaintDC(wxWindow& window);
-};
+    explicit wxkdLivePaint(wxWindow& window);
+    // Draws on `dc`: straight on the cairo context behind it, when it has one
+    // (every device context of wxGTK 3 but a printer's), through it otherwise.
+    explicit wxkdLivePaint(wxDC& dc);
+    ~wxkdLivePaint();
+    wxkdLivePaint(const wxkdLivePaint&) = delete;
+    wxkdLivePaint& operator=(const wxkdLivePaint&) = delete;
 
-// Draws `bitmap` unmasked with its top-left corner at (x, y), as wxPaintDC
-// draws it: straight onto the cairo context behind `dc`. Through a graphics
-// context made from a cairo context, as wxkdLivePaintDC's, the bitmap would be
-// copied into a new cairo surface at every paint.
-void wxkdDrawBitmap(wxDC& dc, const wxBitmap& bitmap, int x, int y);
+    // Fills `area` with `colour`, with no outline.
+    void FillRectangle(const wxRect& area, const wxColour& colour);
+    // Draws `bitmap` unmasked with its top-left corner at (x, y).
+    void DrawBitmap(const wxBitmap& bitmap, int x, int y);
+    // Draws `text` kept shaped in `shaped`, as wxKDShapedText::Draw; false,
+    // with nothing drawn, where the shaped text cannot draw it.
+    bool DrawShapedText(wxKDShapedText& shaped, const wxFont& font, const wxColour& colour, const wxString& text,
+                        double x, double y);
+
+    // A device context that draws on the same surface: the one given, or one
+    // made at the first call. A device context made here takes none of the
+    // window's font and colours: the caller sets what it draws with.
+    wxDC& DC();
+
+private:
+    void* m_surface;
+    wxDC* m_dc;
+    std::unique_ptr<wxGCDC> m_ownDC;
+};
 
 // Lets a window that repaints with every live value repaint alone: it gets an
 // X window of its own once it is on screen. GTK paints a window that has none

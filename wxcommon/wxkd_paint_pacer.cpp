@@ -1,6 +1,6 @@
 #include "wxkd_paint_pacer.h"
 
-#include "wxkd_live_paint_dc.h"
+#include "wxkd_live_paint.h"
 
 #include <algorithm>
 

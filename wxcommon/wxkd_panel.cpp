@@ -1,6 +1,6 @@
 #include "wxkd_panel.h"
 
-#include "wxkd_live_paint_dc.h"
+#include "wxkd_live_paint.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxKDPanel, wxPanel);
 
@@ -22,6 +22,6 @@ void wxKDPanel::OnPaint(wxPaintEvent& event)
         event.Skip();
         return;
     }
-    wxkdLivePaintDC dc(*this);
-    DrawBackgroundBitmap(dc);
+    wxkdLivePaint paint(*this);
+    DrawBackgroundBitmap(paint);
 }

@@ -25,6 +25,10 @@ public:
     // draws the text itself.
     bool Draw(wxGraphicsContext& graphics, const wxFont& font, const wxColour& colour, const wxString& text,
               double x, double y);
+    // The same on the toolkit's own drawing context (a cairo context), as a
+    // graphics context's GetNativeContext gives it.
+    bool Draw(void* nativeContext, const wxFont& font, const wxColour& colour, const wxString& text, double x,
+              double y);
 
 private:
     struct Surface;

@@ -44,20 +44,26 @@ wxKDShapedText::~wxKDShapedText()
         g_object_unref(static_cast<PangoLayout*>(m_layout));
 }
 
+// Only cairo's graphics contexts have a cairo context behind them.
+bool wxKDShapedText::Draw(wxGraphicsContext& graphics, const wxFont& font, const wxColour& colour,
+                          const wxString& text, double x, double y)
+{
+    if (graphics.GetRenderer() != wxGraphicsRenderer::GetCairoRenderer())
+        return false;
+    return Draw(graphics.GetNativeContext(), font, colour, text, x, y);
+}
+
 // Cairo's graphics context draws a text through a pango layout made for the
 // call; this keeps the layout, made the same way, and draws it the same way.
 // Pango would take every new cairo context for a change and shape the text
 // again, so the layout is brought up to date only when what shaping depends
 // on did change. Underlined or struck-through fonts take attributes it does
 // not keep.
-bool wxKDShapedText::Draw(wxGraphicsContext& graphics, const wxFont& font, const wxColour& colour,
-                          const wxString& text, double x, double y)
+bool wxKDShapedText::Draw(void* nativeContext, const wxFont& font, const wxColour& colour, const wxString& text,
+                          double x, double y)
 {
-    if (graphics.GetRenderer() != wxGraphicsRenderer::GetCairoRenderer() || !font.IsOk() ||
-        font.GetUnderlined() || font.GetStrikethrough() || text.empty())
-        return false;
-    auto* cairo = static_cast<cairo_t*>(graphics.GetNativeContext());
-    if (!cairo)
+    auto* cairo = static_cast<cairo_t*>(nativeContext);
+    if (!cairo || !font.IsOk() || font.GetUnderlined() || font.GetStrikethrough() || text.empty())
         return false;
     auto* layout = static_cast<PangoLayout*>(m_layout);
     if (!layout) {

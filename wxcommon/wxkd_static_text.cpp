@@ -1,7 +1,7 @@
 #include "wxkd_static_text.h"
 
 #include "wxkd_label.h"
-#include "wxkd_live_paint_dc.h"
+#include "wxkd_live_paint.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxKDStaticText, wxGenericStaticText);
 
@@ -31,21 +31,26 @@ bool wxKDStaticText::Create(wxWindow* parent, wxWindowID id, const wxString& lab
 
 void wxKDStaticText::Draw(wxDC& dc)
 {
+    wxkdLivePaint paint(dc);
+    Draw(paint);
+}
+
+void wxKDStaticText::Draw(wxkdLivePaint& paint)
+{
     const wxRect area(GetClientAreaOrigin(), GetSize());
-    if (!DrawBackgroundBitmap(dc)) {
-        dc.SetBrush(wxBrush(GetBackgroundColour()));
-        dc.SetPen(*wxTRANSPARENT_PEN);
-        dc.DrawRectangle(area);
-        dc.SetBrush(wxNullBrush);
-        dc.SetPen(wxNullPen);
-    }
+    if (!DrawBackgroundBitmap(paint))
+        paint.FillRectangle(area, GetBackgroundColour());
     const wxString label = GetLabel();
-    if (label.Contains('\n'))
-        wxKDDrawLabel(dc, *this, label, area);
-    else {
-        KnownLine& line = Known(dc, label);
-        wxKDDrawLabelLine(dc, *this, label, line.extent, area, m_fonts, &line.shaped);
+    if (label.empty())
+        return;
+    if (label.Contains('\n')) {
+        wxKDDrawLabel(paint.DC(), *this, label, area);
+        return;
     }
+    KnownLine& line = Known(paint, label);
+    const wxPoint at = wxKDLabelLineOrigin(*this, line.extent, area);
+    if (!paint.DrawShapedText(line.shaped, GetFont(), GetForegroundColour(), label, at.x, at.y))
+        wxKDDrawLabelLine(paint.DC(), *this, label, line.extent, area, m_fonts);
 }
 
 namespace {
@@ -62,7 +67,7 @@ std::map<wxString, Line>& SharedTable(const wxFont& font)
 
 } // namespace
 
-wxKDStaticText::KnownLine& wxKDStaticText::Known(wxDC& dc, const wxString& line)
+wxKDStaticText::KnownLine& wxKDStaticText::Known(wxkdLivePaint& paint, const wxString& line)
 {
     constexpr std::size_t kMostRemembered = 2048;
     if (!m_knownLines)
@@ -73,7 +78,7 @@ wxKDStaticText::KnownLine& wxKDStaticText::Known(wxDC& dc, const wxString& line)
     if (m_knownLines->size() >= kMostRemembered)
         m_knownLines->clear();
     KnownLine& added = (*m_knownLines)[line];
-    added.extent = wxKDLabelExtent(dc, *this, line, m_fonts);
+    added.extent = wxKDLabelExtent(paint.DC(), *this, line, m_fonts);
     return added;
 }
 
@@ -85,8 +90,8 @@ bool wxKDStaticText::SetFont(const wxFont& font)
 
 void wxKDStaticText::OnPaint(wxPaintEvent&)
 {
-    wxkdLivePaintDC dc(*this);
-    Draw(dc);
+    wxkdLivePaint paint(*this);
+    Draw(paint);
 }
 
 void wxKDStaticText::OnEraseBackground(wxEraseEvent&)

@@ -30,9 +30,11 @@ public:
 
     bool SetFont(const wxFont& font) override;
 
-    // Takes a new text without repainting or resizing: for a label of a fixed
-    // size whose owner repaints it.
-    void SetLabelUnpainted(const wxString& label) { wxControl::SetLabel(label); }
+    // Takes a new text without repainting or resizing, and keeps the best size
+    // the label had: for a label of a fixed size whose owner repaints it, as
+    // with every live value. Telling the label and all the windows it lies in
+    // that their best size may have changed costs more than the text.
+    void SetLabelUnpainted(const wxString& label) { m_labelOrig = label; }
 
 private:
     // What a label in one font knows of one line of text.
@@ -41,7 +43,8 @@ private:
         wxKDShapedText shaped;
     };
 
-    KnownLine& Known(wxDC& dc, const wxString& line);
+    void Draw(wxkdLivePaint& paint);
+    KnownLine& Known(wxkdLivePaint& paint, const wxString& line);
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
 

@@ -1,7 +1,7 @@
 #include "panel_skin.h"
 
 #include "wxkd_gauge.h"
-#include "wxkd_live_paint_dc.h"
+#include "wxkd_live_paint.h"
 
 #include <algorithm>
 #include <map>
@@ -140,8 +140,8 @@ void PaintPanelPicture(wxWindow& panel, const wxBitmap& picture)
 {
     if (!HasPicture(picture))
         return;
-    wxkdLivePaintDC dc(panel);
-    wxkdDrawBitmap(dc, picture, 0, 0);
+    wxkdLivePaint paint(panel);
+    paint.DrawBitmap(picture, 0, 0);
 }
 
 wxBitmap PieceUnder(const wxBitmap& picture, const wxRect& area)

@@ -7,6 +7,9 @@
 #include "wxkd_shaped_text.h"
 #include "wxkd_static_text.h"
 
+#include <wx/dcsvg.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
 #include <wx/graphics.h>
 
 #include <cstring>
@@ -127,6 +130,51 @@ TEST_F(SkinnedControlsTest, PaintedOnScreenEachWidgetShowsItsOwnDrawing)
     EXPECT_TRUE(PixelIs(ScreenPixels(button), 7, 7, kBackground));
     EXPECT_TRUE(PixelIs(ScreenPixels(knob), 27, 9, wxColour(255, 153, 0), 8)) << "value arc at the top";
     EXPECT_TRUE(PixelIs(ScreenPixels(gauge), 10, 50, wxColour(51, 253, 155)));
+}
+
+// On screen a label draws straight on the toolkit's surface, on a bitmap
+// through the device context's: the text lands in the same columns, for the
+// first text and for one taken later as a live value.
+TEST_F(SkinnedControlsTest, PaintedOnScreenALabelsTextLiesWhereItDrawsItOnABitmap)
+{
+    auto* text = new wxKDStaticText(m_frame, wxID_ANY, "", wxPoint(0, 0), wxSize(60, 16),
+                                    wxST_NO_AUTORESIZE | wxALIGN_CENTRE_HORIZONTAL);
+    text->SetBackgroundBitmap(Solid(*wxWHITE, 60, 16));
+    text->SetForegroundColour(*wxBLACK);
+    for (const char* value : {"1", "255"}) {
+        text->SetLabelUnpainted(value);
+        const wxImage screen = ScreenPixels(text);
+        ASSERT_TRUE(screen.IsOk());
+        const auto drawn = InkColumns(Snapshot(*text));
+        ASSERT_LE(drawn.first, drawn.second) << value << ": some text drawn";
+        EXPECT_EQ(InkColumns(screen), drawn) << value;
+    }
+}
+
+// A device context with no cairo context behind it, as an SVG file's, gets
+// the gauge's bands and the label's background and text through its own
+// drawing calls.
+TEST_F(SkinnedControlsTest, WithoutACairoContextGaugeAndLabelDrawThroughTheDeviceContext)
+{
+    auto* gauge = new wxkdGauge(m_frame, wxID_ANY, 0, 255, 128, wxPoint(0, 0), wxSize(20, 100));
+    gauge->SetFirstColour(wxColour(0x33, 0xFD, 0x9B));
+    gauge->SetSecondColour(wxColour(0x8D, 0xB0, 0x88));
+    auto* text = new wxKDStaticText(m_frame, wxID_ANY, "Depth", wxPoint(30, 0), wxSize(60, 16),
+                                    wxST_NO_AUTORESIZE);
+    text->SetBackgroundColour(wxColour(0x12, 0x34, 0xC8));
+    const wxString file = wxFileName::CreateTempFileName("widgets");
+    {
+        wxSVGFileDC dc(file, 100, 100);
+        ASSERT_EQ(dc.GetGraphicsContext(), nullptr);
+        gauge->Draw(dc);
+        text->Draw(dc);
+    }
+    wxString svg;
+    ASSERT_TRUE(wxFFile(file).ReadAll(&svg));
+    wxRemoveFile(file);
+    svg.MakeUpper();
+    for (const char* expected : {"#000000", "#33FD9B", "#8DB088", "#1234C8", ">DEPTH<"})
+        EXPECT_TRUE(svg.Contains(expected)) << expected;
 }
 
 TEST_F(SkinnedControlsTest, BitmapButtonCreatedByNamePaintsLikeOneBuiltDirectly)
