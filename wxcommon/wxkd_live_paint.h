@@ -22,8 +22,9 @@ class wxkdLivePaint
 public:
     // Only inside the window's paint handler.
     explicit wxkdLivePaint(wxWindow& window);
-    // Draws on `dc`: straight on the cairo context behind it, when it has one
-    // (every device context of wxGTK 3 but a printer's), through it otherwise.
+    // Draws on `dc`: straight on the cairo context behind it when it has one,
+    // as every wxGTK 3 device context for a window or a bitmap has; through
+    // its own drawing calls otherwise (a printer's, an SVG file's).
     explicit wxkdLivePaint(wxDC& dc);
     ~wxkdLivePaint();
     wxkdLivePaint(const wxkdLivePaint&) = delete;
