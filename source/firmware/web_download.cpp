@@ -1,13 +1,12 @@
 #include "web_download.h"
 
-#include <curl/curl.h>
+#include "curl_library.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,20 +34,22 @@ bool IsTemporaryFileName(const std::string& name)
            std::all_of(unique.begin(), unique.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
-void InitCurlOnce()
+// The entry points return early when libcurl could not be loaded, so
+// everything they call takes it as loaded.
+const CurlFunctions& Curl()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::string ignored;
+    return *LoadedCurl(ignored);
 }
 
 struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    void operator()(CURL* easy) const { Curl().easy_cleanup(easy); }
 };
 struct MultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    void operator()(CURLM* multi) const { Curl().multi_cleanup(multi); }
 };
 struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { Curl().url_cleanup(url); }
 };
 
 std::string Lower(std::string text)
@@ -61,20 +62,20 @@ std::string Lower(std::string text)
 // "http" or "https" for a URL of one of them with a host; empty otherwise.
 std::string CheckedScheme(const std::string& url)
 {
-    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    std::unique_ptr<CURLU, UrlDeleter> parsed(Curl().url());
+    if (!parsed || Curl().url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
         return {};
     char* scheme = nullptr;
     char* host = nullptr;
     std::string result;
-    if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK && *host) {
+    if (Curl().url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        Curl().url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK && *host) {
         result = Lower(scheme);
         if (result != "http" && result != "https")
             result.clear();
     }
-    curl_free(scheme);
-    curl_free(host);
+    Curl().free(scheme);
+    Curl().free(host);
     return result;
 }
 
@@ -217,17 +218,17 @@ bool ConfigureSafety(CURL* easy, const std::string& scheme, const WebOptions& op
 {
     const auto set = [&](const char* name, CURLcode code) {
         if (code != CURLE_OK && refused.empty())
-            refused = std::string(name) + " (" + curl_easy_strerror(code) + ")";
+            refused = std::string(name) + " (" + Curl().easy_strerror(code) + ")";
     };
-    set("CURLOPT_PROTOCOLS_STR", curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
+    set("CURLOPT_PROTOCOLS_STR", Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
     // A redirect may move an http request to https, never the other way.
-    set("CURLOPT_REDIR_PROTOCOLS_STR", curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
+    set("CURLOPT_REDIR_PROTOCOLS_STR", Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
                                                         scheme == "https" ? "https" : "http,https"));
-    set("CURLOPT_MAXREDIRS", curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects));
-    set("CURLOPT_SSL_VERIFYPEER", curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
-    set("CURLOPT_SSL_VERIFYHOST", curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
+    set("CURLOPT_MAXREDIRS", Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects));
+    set("CURLOPT_SSL_VERIFYPEER", Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
+    set("CURLOPT_SSL_VERIFYHOST", Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
     if (!options.caFile.empty())
-        set("CURLOPT_CAINFO", curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str()));
+        set("CURLOPT_CAINFO", Curl().easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str()));
     return refused.empty();
 }
 
@@ -236,20 +237,20 @@ bool ConfigureSafety(CURL* easy, const std::string& scheme, const WebOptions& op
 void ConfigureTransfer(CURL* easy, const std::string& url, const WebOptions& options, BodyState& body,
                        char* errorText)
 {
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+    Curl().easy_setopt(easy, CURLOPT_URL, url.c_str());
+    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(options.connectTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "gyusb-editor");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    Curl().easy_setopt(easy, CURLOPT_USERAGENT, "gyusb-editor");
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
 }
 
 std::uint64_t AnnouncedSize(CURL* easy)
 {
     curl_off_t size = -1;
-    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    Curl().easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
     return size > 0 ? static_cast<std::uint64_t>(size) : 0;
 }
 
@@ -258,7 +259,7 @@ std::optional<CURLcode> FinishedResult(CURLM* multi)
 {
     std::optional<CURLcode> result;
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left))
+    while (CURLMsg* message = Curl().multi_info_read(multi, &left))
         if (message->msg == CURLMSG_DONE)
             result = message->data.result;
     return result;
@@ -270,8 +271,8 @@ std::optional<CURLcode> FinishedResult(CURLM* multi)
 std::optional<CURLcode> RunTransfer(CURL* easy, const WebOptions& options, const BodyState& body,
                                     WebResult& stopped)
 {
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) {
+    std::unique_ptr<CURLM, MultiDeleter> multi(Curl().multi_init());
+    if (!multi || Curl().multi_add_handle(multi.get(), easy) != CURLM_OK) {
         stopped = Failure(WebError::Transfer, "the network library could not start");
         return std::nullopt;
     }
@@ -280,7 +281,7 @@ std::optional<CURLcode> RunTransfer(CURL* easy, const WebOptions& options, const
     Clock::time_point lastByte = Clock::now();
     for (;;) {
         int running = 0;
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+        if (Curl().multi_perform(multi.get(), &running) != CURLM_OK) {
             stopped = Failure(WebError::Transfer, "the network library failed");
             break;
         }
@@ -299,9 +300,9 @@ std::optional<CURLcode> RunTransfer(CURL* easy, const WebOptions& options, const
             stopped = Failure(WebError::Cancelled, "cancelled");
             break;
         }
-        curl_multi_poll(multi.get(), nullptr, 0, kPollMilliseconds, nullptr);
+        Curl().multi_poll(multi.get(), nullptr, 0, kPollMilliseconds, nullptr);
     }
-    curl_multi_remove_handle(multi.get(), easy);
+    Curl().multi_remove_handle(multi.get(), easy);
     return result;
 }
 
@@ -329,14 +330,14 @@ WebError ErrorOfCurl(CURLcode code, const BodyState& body)
 std::string RedirectRefusal(CURL* easy, const std::string& finalUrl)
 {
     const char* target = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
-    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    Curl().easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
+    std::unique_ptr<CURLU, UrlDeleter> parsed(Curl().url());
     char* scheme = nullptr;
     std::string name = "unknown";
-    if (parsed && curl_url_set(parsed.get(), CURLUPART_URL, target ? target : finalUrl.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK)
+    if (parsed && Curl().url_set(parsed.get(), CURLUPART_URL, target ? target : finalUrl.c_str(), 0) == CURLUE_OK &&
+        Curl().url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK)
         name = Lower(scheme);
-    curl_free(scheme);
+    Curl().free(scheme);
     if (name == "http")
         return "the server redirected to an insecure address (http)";
     return "the server redirected to an address of another kind (" + name + ")";
@@ -346,10 +347,9 @@ std::string RedirectRefusal(CURL* easy, const std::string& finalUrl)
 WebResult Transfer(const std::string& url, const std::string& scheme, BodySink& sink,
                    const WebOptions& options)
 {
-    InitCurlOnce();
     // Declared before the handle, which may write into it until it is gone.
     char errorText[CURL_ERROR_SIZE] = {};
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    std::unique_ptr<CURL, EasyDeleter> easy(Curl().easy_init());
     if (!easy)
         return Failure(WebError::Transfer, "the network library could not start", scheme);
     std::string refused;
@@ -361,12 +361,12 @@ WebResult Transfer(const std::string& url, const std::string& scheme, BodySink& 
     WebResult result;
     const std::optional<CURLcode> code = RunTransfer(easy.get(), options, body, result);
 
-    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &result.httpStatus);
+    Curl().easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &result.httpStatus);
     const char* used = nullptr;
-    curl_easy_getinfo(easy.get(), CURLINFO_SCHEME, &used);
+    Curl().easy_getinfo(easy.get(), CURLINFO_SCHEME, &used);
     result.scheme = used ? Lower(used) : scheme;
     const char* last = nullptr;
-    curl_easy_getinfo(easy.get(), CURLINFO_EFFECTIVE_URL, &last);
+    Curl().easy_getinfo(easy.get(), CURLINFO_EFFECTIVE_URL, &last);
     result.finalUrl = last ? last : url;
     if (!code)
         return result;
@@ -377,7 +377,7 @@ WebResult Transfer(const std::string& url, const std::string& scheme, BodySink& 
         else if (*code == CURLE_UNSUPPORTED_PROTOCOL)
             result.message = RedirectRefusal(easy.get(), result.finalUrl);
         else
-            result.message = *errorText ? errorText : curl_easy_strerror(*code);
+            result.message = *errorText ? errorText : Curl().easy_strerror(*code);
     } else if (result.httpStatus < 200 || result.httpStatus > 299) {
         result.error = WebError::HttpStatus;
         result.message = "the server answered with status " + std::to_string(result.httpStatus);
@@ -390,11 +390,22 @@ WebResult BadUrl(const std::string& url)
     return Failure(WebError::BadUrl, "not an http or https address: " + url);
 }
 
+// A failure when libcurl cannot be loaded, nothing when it is there.
+std::optional<WebResult> MissingLibrary()
+{
+    std::string why;
+    if (LoadedCurl(why))
+        return std::nullopt;
+    return Failure(WebError::Transfer, "the network library could not be loaded: " + why);
+}
+
 } // namespace
 
 WebResult DownloadUrlToFile(const std::string& url, const std::string& localPath,
                             const WebOptions& options, const DownloadCheck& check)
 {
+    if (std::optional<WebResult> missing = MissingLibrary())
+        return *missing;
     const std::string scheme = CheckedScheme(url);
     if (scheme.empty())
         return BadUrl(url);
@@ -421,6 +432,8 @@ WebResult DownloadUrlToFile(const std::string& url, const std::string& localPath
 WebResult FetchUrlText(const std::string& url, std::string& text, const WebOptions& options)
 {
     text.clear();
+    if (std::optional<WebResult> missing = MissingLibrary())
+        return *missing;
     const std::string scheme = CheckedScheme(url);
     if (scheme.empty())
         return BadUrl(url);

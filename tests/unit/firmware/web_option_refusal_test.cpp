@@ -1,11 +1,11 @@
 // A libcurl that refuses an option the transfers' safety rests on, as an older
-// or differently built libcurl does: the binary is linked with
-// --wrap=curl_easy_setopt, so every option the firmware library sets passes
-// through here and the one under test is refused.
+// or differently built libcurl does: in the transfers' table of libcurl's
+// functions, curl_easy_setopt is replaced by one that refuses the option under
+// test and hands every other option on to the real one.
+#include "curl_library.h"
 #include "test_web_server.h"
 #include "web_download.h"
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -17,14 +17,11 @@
 namespace {
 
 CURLoption g_refusedOption = CURLOPT_LASTENTRY;
-
-} // namespace
-
-extern "C" CURLcode __real_curl_easy_setopt(CURL* easy, CURLoption option, ...);
+decltype(&curl_easy_setopt) g_realSetopt = nullptr;
 
 // Every option value is passed as one integer-class argument (long, pointer or
 // curl_off_t), so it is handed on as a pointer-sized value.
-extern "C" CURLcode __wrap_curl_easy_setopt(CURL* easy, CURLoption option, ...)
+CURLcode RefusingSetopt(CURL* easy, CURLoption option, ...)
 {
     if (option == g_refusedOption)
         return CURLE_UNKNOWN_OPTION;
@@ -32,8 +29,33 @@ extern "C" CURLcode __wrap_curl_easy_setopt(CURL* easy, CURLoption option, ...)
     va_start(arguments, option);
     void* value = va_arg(arguments, void*);
     va_end(arguments);
-    return __real_curl_easy_setopt(easy, option, value);
+    return g_realSetopt(easy, option, value);
 }
+
+// Puts RefusingSetopt in the table for the life of a test.
+class RefusingCurl {
+public:
+    RefusingCurl()
+    {
+        std::string why;
+        m_curl = LoadedCurl(why);
+        EXPECT_NE(m_curl, nullptr) << why;
+        if (!m_curl)
+            return;
+        g_realSetopt = m_curl->easy_setopt;
+        m_curl->easy_setopt = RefusingSetopt;
+    }
+    ~RefusingCurl()
+    {
+        if (m_curl)
+            m_curl->easy_setopt = g_realSetopt;
+    }
+
+private:
+    CurlFunctions* m_curl = nullptr;
+};
+
+} // namespace
 
 namespace {
 
@@ -41,6 +63,7 @@ namespace fs = std::filesystem;
 
 TEST(WebOptionRefusalTest, ARefusedSafetyOptionStopsTheTransferBeforeAnyRequest)
 {
+    const RefusingCurl refusing;
     TestWebServer server;
     ASSERT_TRUE(server.Listening());
     server.Serve("/v.txt", BodyRoute("1 2 7 gy.hex\n"));
