@@ -2,7 +2,6 @@
 
 #include "wxkd_label.h"
 
-#include <wx/dcclient.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxKDBitmapButton, wxControl);
 
@@ -49,17 +48,26 @@ wxSize wxKDBitmapButton::DoGetBestClientSize() const
 
 void wxKDBitmapButton::Draw(wxDC& dc)
 {
-    DrawBackgroundBitmap(dc);
-    if (m_bitmapNormal.IsOk())
-        dc.DrawBitmap(m_bitmapNormal, 0, 0, true);
-    if (!GetLabel().empty())
-        wxKDDrawLabel(dc, *this, GetLabel(), wxRect(GetClientAreaOrigin(), GetSize()));
+    wxkdLivePaint paint(dc);
+    Draw(paint);
 }
 
+void wxKDBitmapButton::Draw(wxkdLivePaint& paint)
+{
+    DrawBackgroundBitmap(paint);
+    if (m_bitmapNormal.IsOk())
+        paint.DrawBitmap(m_bitmapNormal, 0, 0, true);
+    if (!GetLabel().empty())
+        wxKDDrawLabel(paint.DC(), *this, GetLabel(), wxRect(GetClientAreaOrigin(), GetSize()));
+}
+
+// The pictures are drawn straight on GTK's surface: a device context would
+// cost more to make than they cost to draw, and a window of panels shows some
+// forty of these buttons at once.
 void wxKDBitmapButton::OnPaint(wxPaintEvent&)
 {
-    wxPaintDC dc(this);
-    Draw(dc);
+    wxkdLivePaint paint(*this);
+    Draw(paint);
 }
 
 void wxKDBitmapButton::OnEraseBackground(wxEraseEvent&)

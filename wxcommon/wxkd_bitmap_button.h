@@ -36,6 +36,7 @@ public:
 
     // Paints the control onto any device context: what the paint handler draws.
     void Draw(wxDC& dc);
+    void Draw(wxkdLivePaint& paint);
 
 protected:
     wxSize DoGetBestClientSize() const override;

@@ -32,8 +32,9 @@ public:
 
     // Fills `area` with `colour`, with no outline.
     void FillRectangle(const wxRect& area, const wxColour& colour);
-    // Draws `bitmap` unmasked with its top-left corner at (x, y).
-    void DrawBitmap(const wxBitmap& bitmap, int x, int y);
+    // Draws `bitmap` with its top-left corner at (x, y), through its mask
+    // when `useMask` is set, as wxDC::DrawBitmap does.
+    void DrawBitmap(const wxBitmap& bitmap, int x, int y, bool useMask = false);
     // Draws `text` kept shaped in `shaped`, as wxKDShapedText::Draw; false,
     // with nothing drawn, where the shaped text cannot draw it.
     bool DrawShapedText(wxKDShapedText& shaped, const wxFont& font, const wxColour& colour, const wxString& text,

@@ -57,15 +57,15 @@ void wxkdLivePaint::FillRectangle(const wxRect& area, const wxColour& colour)
 
 // Through a graphics context made from a cairo context, the bitmap would be
 // copied into a new cairo surface at every paint.
-void wxkdLivePaint::DrawBitmap(const wxBitmap& bitmap, int x, int y)
+void wxkdLivePaint::DrawBitmap(const wxBitmap& bitmap, int x, int y, bool useMask)
 {
     auto* cairo = static_cast<cairo_t*>(m_surface);
     if (!cairo) {
-        m_dc->DrawBitmap(bitmap, x, y, false);
+        m_dc->DrawBitmap(bitmap, x, y, useMask);
         return;
     }
     cairo_save(cairo);
-    bitmap.Draw(cairo, x, y, false);
+    bitmap.Draw(cairo, x, y, useMask);
     cairo_restore(cairo);
 }
 

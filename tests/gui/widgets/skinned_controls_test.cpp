@@ -339,12 +339,15 @@ TEST_F(SkinnedControlsTest, BitmapButtonDrawsBackgroundThenPictureWithItsMask)
     auto* button = new wxKDBitmapButton(m_frame, 304, wxBitmap(masked), wxPoint(0, 0), wxSize(15, 15));
     button->SetBackgroundBitmap(Solid(kBackground, 15, 15));
     EXPECT_TRUE(button->GetLabel().empty());
-    wxImage image = Snapshot(*button);
-    EXPECT_TRUE(PixelIs(image, 2, 7, kBackground)) << "masked part shows the background";
-    EXPECT_TRUE(PixelIs(image, 10, 7, wxColour(200, 0, 0)));
+    // Drawn on a bitmap and painted on screen.
+    for (const wxImage& drawn : {Snapshot(*button), ScreenPixels(button)}) {
+        ASSERT_TRUE(drawn.IsOk());
+        EXPECT_TRUE(PixelIs(drawn, 2, 7, kBackground)) << "masked part shows the background";
+        EXPECT_TRUE(PixelIs(drawn, 10, 7, wxColour(200, 0, 0)));
+    }
 
     button->SetBitmapLabel(wxBitmap());
-    image = Snapshot(*button);
+    const wxImage image = Snapshot(*button);
     EXPECT_TRUE(PixelIs(image, 10, 7, kBackground)) << "an invalid picture draws only the background";
 }
 
@@ -363,6 +366,7 @@ TEST_F(SkinnedControlsTest, BitmapButtonDrawsItsLabelOverThePictureAlignedByStyl
     EXPECT_GE(first, 60) << "right-aligned";
     EXPECT_GE(last, 110);
     EXPECT_TRUE(PixelIs(image, 5, 8, wxColour(200, 0, 0))) << "the picture stays under the label";
+    EXPECT_EQ(InkColumns(ScreenPixels(button)), InkColumns(image)) << "painted on screen as drawn on a bitmap";
 }
 
 TEST_F(SkinnedControlsTest, BitmapButtonClickSendsButtonEventAndKeepsItsPicture)
