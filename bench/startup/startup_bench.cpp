@@ -285,7 +285,7 @@ Spread SpreadOf(std::vector<double> values)
 }
 
 struct Series {
-    std::vector<double> seconds;
+    std::vector<double> milliseconds;
     std::vector<double> mebibytes;
     int failures = 0;
 
@@ -295,14 +295,14 @@ struct Series {
             ++failures;
             return;
         }
-        seconds.push_back(run.visibleSeconds);
+        milliseconds.push_back(run.visibleSeconds * 1000);
         mebibytes.push_back(run.residentMiB);
     }
 };
 
 void PrintRow(const char* label, const Spread& bare, const Spread& editor)
 {
-    std::printf("%-22s %8.2f %8.2f %8.2f   %8.2f %8.2f %8.2f   %6.2fx\n", label, bare.min, bare.median,
+    std::printf("%-22s %8.1f %8.1f %8.1f   %8.1f %8.1f %8.1f   %6.2fx\n", label, bare.min, bare.median,
                 bare.max, editor.min, editor.median, editor.max,
                 bare.median > 0 ? editor.median / bare.median : 0.0);
 }
@@ -363,7 +363,7 @@ int main(int argc, char** argv)
     std::printf("%-22s %8s %8s %8s   %8s %8s %8s   %7s\n", "", "bare", "frame", "", "", "editor", "", "ratio");
     std::printf("%-22s %8s %8s %8s   %8s %8s %8s   %7s\n", "", "min", "median", "max", "min", "median", "max",
                 "medians");
-    PrintRow("visible window (s)", SpreadOf(bareSeries.seconds), SpreadOf(editorSeries.seconds));
+    PrintRow("visible window (ms)", SpreadOf(bareSeries.milliseconds), SpreadOf(editorSeries.milliseconds));
     PrintRow("resident memory (MiB)", SpreadOf(bareSeries.mebibytes), SpreadOf(editorSeries.mebibytes));
     if (bareSeries.failures || editorSeries.failures)
         std::printf("runs without a window: bare frame %d, editor %d\n", bareSeries.failures,
