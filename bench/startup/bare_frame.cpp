@@ -1,13 +1,28 @@
-// The yardstick of the start-up benchmark: a plain wx frame with a menu bar and
-// a toolbar of stock pictures, at the window size given on the command line,
-// and nothing else. It starts the way the editor does (a wxApp that shows one
-// frame from OnInit), so the difference in start-up time is the editor's own.
+// The yardsticks of the start-up benchmark: a plain wx frame with a menu bar and
+// a toolbar of stock pictures, at the window size given on the command line.
+// It starts the way the editor does (a wxApp that shows one frame from OnInit),
+// so the difference in start-up time is the editor's own.
 //
-// bare_frame WIDTH HEIGHT
+// With "first-screen", the frame also holds what the toolkit alone must do for
+// the editor's first screen: as many windows as it shows, here plain windows
+// that draw nothing, laid out in three columns of panels, and the native
+// controls among them (the spin controls, choices, buttons and texts of the
+// three panels that open expanded and of the toolbar). The editor cannot start
+// faster than that without showing other controls than it does.
+//
+// bare_frame WIDTH HEIGHT [first-screen]
 #include <wx/app.h>
 #include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/tglbtn.h>
 #include <wx/toolbar.h>
 
 #include <cstdlib>
@@ -38,6 +53,78 @@ void FillToolBar(wxToolBar& toolbar)
     toolbar.Realize();
 }
 
+// The editor's first screen, counted: 226 windows besides its toolbar, 19 of
+// them native controls. A stand-in panel is ten windows: a wrapper, the panel,
+// its header and the header's parts.
+constexpr int kPanelsPerColumn[] = {3, 6, 10};
+constexpr int kHeaderParts = 7;
+constexpr int kOtherPlainWindows = 16;
+constexpr int kSpinControls = 11;
+constexpr int kChoices = 2;
+constexpr int kButtons = 2;
+constexpr int kToggleButtons = 1;
+constexpr int kTexts = 3;
+
+wxWindow* PlainWindow(wxWindow* parent, const wxSize& size)
+{
+    return new wxWindow(parent, wxID_ANY, wxDefaultPosition, size);
+}
+
+wxSizer* StandInPanel(wxWindow* area)
+{
+    auto* wrapper = new wxPanel(area);
+    wxWindow* panel = PlainWindow(wrapper, wxSize(265, 40));
+    wxWindow* header = PlainWindow(panel, wxSize(245, 20));
+    header->Move(10, 10);
+    for (int part = 0; part < kHeaderParts; ++part)
+        PlainWindow(header, wxSize(15, 15))->Move(5 + 30 * part, 2);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(wrapper, 0, wxALL, 2);
+    wrapper->SetSizer(new wxBoxSizer(wxVERTICAL));
+    wrapper->GetSizer()->Add(panel);
+    return sizer;
+}
+
+wxSizer* NativeControls(wxWindow* area)
+{
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    for (int i = 0; i < kSpinControls; ++i)
+        column->Add(new wxSpinCtrl(area, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 127, 0));
+    for (int i = 0; i < kChoices; ++i) {
+        auto* choice = new wxChoice(area, wxID_ANY);
+        choice->Append("No Device");
+        choice->SetSelection(0);
+        column->Add(choice);
+    }
+    for (int i = 0; i < kButtons; ++i)
+        column->Add(new wxButton(area, wxID_ANY, "Center"));
+    for (int i = 0; i < kToggleButtons; ++i)
+        column->Add(new wxToggleButton(area, wxID_ANY, "Invert"));
+    for (int i = 0; i < kTexts; ++i)
+        column->Add(new wxStaticText(area, wxID_ANY, "Disconnected"));
+    for (int i = 0; i < kOtherPlainWindows; ++i)
+        column->Add(PlainWindow(area, wxSize(10, 2)));
+    return column;
+}
+
+// The native controls go under the shortest column, where the editor's first
+// screen has room, so that all of them are drawn.
+void AddFirstScreen(wxFrame& frame)
+{
+    auto* area = new wxScrolledWindow(&frame);
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    for (int panels : kPanelsPerColumn) {
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        for (int panel = 0; panel < panels; ++panel)
+            column->Add(StandInPanel(area));
+        if (panels == kPanelsPerColumn[0])
+            column->Add(NativeControls(area));
+        columns->Add(column);
+    }
+    area->SetSizer(columns);
+    area->SetScrollRate(0, 5);
+}
+
 class BareFrameApp : public wxApp {
 public:
     bool OnInit() override
@@ -48,6 +135,8 @@ public:
         auto* frame = new wxFrame(nullptr, wxID_ANY, "Bare frame", wxDefaultPosition, size);
         frame->SetMenuBar(MakeMenuBar());
         FillToolBar(*frame->CreateToolBar(wxTB_HORIZONTAL | wxTB_TEXT));
+        if (argc > 3 && argv[3] == "first-screen")
+            AddFirstScreen(*frame);
         frame->SetSize(size);
         frame->Show();
         return true;

@@ -1,10 +1,12 @@
-// Start-up time and memory of the editor beside a bare wx frame with a menu bar
-// and a toolbar (bare_frame, built beside this program), started alternately,
-// N times each, under the same X display. Each program runs in a working folder
-// of its own with HOME set beside it, so the editor finds an empty library and
-// no receiver. Unmeasured runs come first: they warm the file cache and let the
-// editor create its library folders, so the measured runs show no first-start
-// message.
+// Start-up time and memory of the editor beside two yardsticks built beside this
+// program: a bare wx frame with a menu bar and a toolbar, and the toolkit floor,
+// the same frame holding as many plain windows as the editor's first screen
+// shows and the same native controls (bare_frame ... first-screen). The three
+// are started in turn, N times each, under the same X display. Each program
+// runs in a working folder of its own with HOME set beside it, so the editor
+// finds an empty library and no receiver. Unmeasured runs come first: they
+// warm the file cache and let the editor create its library folders, so the
+// measured runs show no first-start message.
 //
 // Time to a visible window: from the fork until the program's top-level window
 // is mapped and every pixel of it has been drawn, as the X server's DAMAGE
@@ -300,11 +302,26 @@ struct Series {
     }
 };
 
-void PrintRow(const char* label, const Spread& bare, const Spread& editor)
+// One program started again and again.
+struct Contender {
+    const char* name;
+    std::vector<std::string> argv;
+    fs::path home;
+    Series series;
+};
+
+void PrintFigure(const char* title, const std::vector<Contender>& contenders,
+                 std::vector<double> Series::*values)
 {
-    std::printf("%-22s %8.1f %8.1f %8.1f   %8.1f %8.1f %8.1f   %6.2fx\n", label, bare.min, bare.median,
-                bare.max, editor.min, editor.median, editor.max,
-                bare.median > 0 ? editor.median / bare.median : 0.0);
+    std::printf("%-24s %8s %8s %8s   %s\n", title, "min", "median", "max", "ratio of medians to the bare frame");
+    const double bare = SpreadOf(contenders.front().series.*values).median;
+    for (const Contender& contender : contenders) {
+        const Spread spread = SpreadOf(contender.series.*values);
+        std::printf("  %-22s %8.1f %8.1f %8.1f", contender.name, spread.min, spread.median, spread.max);
+        if (&contender != &contenders.front() && bare > 0)
+            std::printf("   %6.2fx", spread.median / bare);
+        std::printf("\n");
+    }
 }
 
 void PrintLoad()
@@ -337,11 +354,11 @@ int main(int argc, char** argv)
         return 2;
     const fs::path root = pattern;
     const fs::path editorHome = root / "editor";
-    const fs::path bareHome = root / "bare";
 
     PrintLoad();
     // Unmeasured: the first run creates the library, the second tells the size
-    // of the editor's window, which the bare frame then takes.
+    // of the editor's window, which the yardsticks then take; each yardstick
+    // also runs once before the measured runs.
     MeasureStart(watcher, {editor.string()}, editorHome);
     const StartRun sizing = MeasureStart(watcher, {editor.string()}, editorHome);
     if (!sizing.ok) {
@@ -350,24 +367,25 @@ int main(int argc, char** argv)
     }
     const std::vector<std::string> bareArgs = {bare.string(), std::to_string(sizing.width),
                                                std::to_string(sizing.height)};
-    MeasureStart(watcher, bareArgs, bareHome);
+    std::vector<std::string> floorArgs = bareArgs;
+    floorArgs.push_back("first-screen");
+    std::vector<Contender> contenders = {{"bare frame", bareArgs, root / "bare", {}},
+                                         {"toolkit floor", floorArgs, root / "floor", {}},
+                                         {"editor", {editor.string()}, editorHome, {}}};
+    for (Contender& contender : contenders)
+        if (&contender != &contenders.back())
+            MeasureStart(watcher, contender.argv, contender.home);
 
-    Series bareSeries;
-    Series editorSeries;
-    for (int run = 0; run < runs; ++run) {
-        editorSeries.Add(MeasureStart(watcher, {editor.string()}, editorHome));
-        bareSeries.Add(MeasureStart(watcher, bareArgs, bareHome));
-    }
+    for (int run = 0; run < runs; ++run)
+        for (Contender& contender : contenders)
+            contender.series.Add(MeasureStart(watcher, contender.argv, contender.home));
 
-    std::printf("%d runs each, alternately; window %d x %d\n", runs, sizing.width, sizing.height);
-    std::printf("%-22s %8s %8s %8s   %8s %8s %8s   %7s\n", "", "bare", "frame", "", "", "editor", "", "ratio");
-    std::printf("%-22s %8s %8s %8s   %8s %8s %8s   %7s\n", "", "min", "median", "max", "min", "median", "max",
-                "medians");
-    PrintRow("visible window (ms)", SpreadOf(bareSeries.milliseconds), SpreadOf(editorSeries.milliseconds));
-    PrintRow("resident memory (MiB)", SpreadOf(bareSeries.mebibytes), SpreadOf(editorSeries.mebibytes));
-    if (bareSeries.failures || editorSeries.failures)
-        std::printf("runs without a window: bare frame %d, editor %d\n", bareSeries.failures,
-                    editorSeries.failures);
+    std::printf("%d runs each, in turn; window %d x %d\n", runs, sizing.width, sizing.height);
+    PrintFigure("visible window (ms)", contenders, &Series::milliseconds);
+    PrintFigure("resident memory (MiB)", contenders, &Series::mebibytes);
+    for (const Contender& contender : contenders)
+        if (contender.series.failures)
+            std::printf("runs of the %s without a window: %d\n", contender.name, contender.series.failures);
     PrintLoad();
     fs::remove_all(root);
     return 0;
