@@ -4,6 +4,7 @@
 
 #include <wx/defs.h>
 #include <wx/dcgraph.h>
+#include <wx/geometry.h>
 #include <wx/window.h>
 
 #include <memory>
@@ -32,6 +33,11 @@ public:
 
     // Fills `area` with `colour`, with no outline.
     void FillRectangle(const wxRect& area, const wxColour& colour);
+    // Draws the ellipse that fills `box`, smoothed, on the path a graphics
+    // context makes for it: its outline one pixel wide in `colour`, and its
+    // inside in `colour` too when `filled`. Unlike a graphics context, it does
+    // not move a one-pixel outline half a pixel down and right.
+    void DrawEllipse(const wxRect2DDouble& box, const wxColour& colour, bool filled);
     // Draws `bitmap` with its top-left corner at (x, y), through its mask
     // when `useMask` is set, as wxDC::DrawBitmap does.
     void DrawBitmap(const wxBitmap& bitmap, int x, int y, bool useMask = false);

@@ -3,6 +3,7 @@
 #include "wxkd_button.h"
 #include "wxkd_gauge.h"
 #include "wxkd_knob.h"
+#include "wxkd_live_paint.h"
 #include "wxkd_panel.h"
 #include "wxkd_shaped_text.h"
 #include "wxkd_static_text.h"
@@ -175,6 +176,37 @@ TEST_F(SkinnedControlsTest, WithoutACairoContextGaugeAndLabelDrawThroughTheDevic
     svg.MakeUpper();
     for (const char* expected : {"#000000", "#33FD9B", "#8DB088", "#1234C8", ">DEPTH<"})
         EXPECT_TRUE(svg.Contains(expected)) << expected;
+}
+
+// So does a smoothed ellipse, outlined and filled in its colour or outlined only.
+TEST_F(SkinnedControlsTest, WithoutACairoContextAnEllipseIsDrawnThroughTheDeviceContext)
+{
+    const wxString file = wxFileName::CreateTempFileName("widgets");
+    {
+        wxSVGFileDC dc(file, 100, 100);
+        wxkdLivePaint paint(dc);
+        paint.DrawEllipse(wxRect2DDouble(10, 10, 20, 20), wxColour(0x12, 0xAB, 0x34), true);
+        paint.DrawEllipse(wxRect2DDouble(40, 10, 20, 20), wxColour(0x56, 0x78, 0xCD), false);
+    }
+    wxString svg;
+    ASSERT_TRUE(wxFFile(file).ReadAll(&svg));
+    wxRemoveFile(file);
+    svg.MakeUpper();
+    // Each ellipse follows the style group it is drawn with.
+    const int filled = svg.Find("CX=\"20.00\" CY=\"20.00\" RX=\"10.00\"");
+    const int outlined = svg.Find("CX=\"50.00\" CY=\"20.00\" RX=\"10.00\"");
+    ASSERT_NE(filled, wxNOT_FOUND) << svg;
+    ASSERT_NE(outlined, wxNOT_FOUND) << svg;
+    const auto styleBefore = [&svg](int at) {
+        const std::string before = svg.Left(at).ToStdString();
+        return wxString(before.substr(before.rfind("<G STYLE")));
+    };
+    const wxString filledStyle = styleBefore(filled);
+    const wxString outlinedStyle = styleBefore(outlined);
+    EXPECT_TRUE(filledStyle.Contains("FILL:#12AB34; FILL-OPACITY:1.00")) << filledStyle;
+    EXPECT_TRUE(filledStyle.Contains("STROKE:#12AB34")) << filledStyle;
+    EXPECT_TRUE(outlinedStyle.Contains("FILL-OPACITY:0.0;")) << outlinedStyle;
+    EXPECT_TRUE(outlinedStyle.Contains("STROKE:#5678CD")) << outlinedStyle;
 }
 
 TEST_F(SkinnedControlsTest, BitmapButtonCreatedByNamePaintsLikeOneBuiltDirectly)
