@@ -19,7 +19,9 @@ struct FileText {
 };
 
 // A missing file reads as empty; one that cannot be read, or is larger than
-// any the editor writes, as unreadable.
+// any the editor writes, as unreadable. The file is read as far as it goes,
+// a piece at a time: a buffer as large as the limit, zeroed at every start,
+// cost more than reading the few hundred bytes of a real settings file.
 FileText ReadSettingsText(const wxString& fileName)
 {
     const std::string path(fileName.fn_str());
@@ -27,12 +29,13 @@ FileText ReadSettingsText(const wxString& fileName)
     if (!std::filesystem::exists(path, error))
         return {};
     std::ifstream in(path, std::ios::binary);
-    std::string text(kMaxSettingsFileBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!in.is_open() || in.bad())
+    if (!in.is_open())
         return {std::string(), false};
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxSettingsFileBytes)
+    std::string text;
+    char piece[16384];
+    while (text.size() <= kMaxSettingsFileBytes && in.read(piece, sizeof piece).gcount() > 0)
+        text.append(piece, static_cast<std::size_t>(in.gcount()));
+    if (in.bad() || text.size() > kMaxSettingsFileBytes)
         return {std::string(), false};
     return {text, true};
 }
