@@ -16,8 +16,24 @@
 namespace {
 
 const wxSize kControlSize(150, 50);
+const wxSize kStatusTextSize(80, 16);
 const wxColour kConnectedColour(20, 200, 20, 255);
 const wxColour kDisconnectedColour(255, 0, 0);
+const char* const kConnectedText = "Connected";
+const char* const kDisconnectedText = "Disconnected";
+
+// The status text's box: its own size, widened where its font needs more room
+// for either state's words. The box never changes after that, so a new state
+// only repaints the text: a text that fitted itself to "Disconnected" at the
+// first tick made GTK lay out the whole window again, just after it first
+// appeared.
+wxSize StatusTextBox(const wxWindow& text)
+{
+    wxSize box = kStatusTextSize;
+    for (const char* words : {kConnectedText, kDisconnectedText})
+        box.IncTo(text.GetTextExtent(words));
+    return box;
+}
 
 } // namespace
 
@@ -78,8 +94,8 @@ void KDGYInfo_Control::vBuildLook()
     if (painted.IsOk())
         panel->SetBackgroundBitmap(painted.GetSubBitmap(wxRect(wxPoint(0, 0), kControlSize)));
 
-    m_statusText = new wxKDStaticText(panel, ID_STATUS_TEXT, "Connected", wxPoint(5, 7),
-                                      wxSize(80, 16), 0, "staticText");
+    m_statusText = new wxKDStaticText(panel, ID_STATUS_TEXT, kConnectedText, wxPoint(5, 7),
+                                      kStatusTextSize, wxST_NO_AUTORESIZE, "staticText");
     m_statusText->SetForegroundColour(wxColour(0, 255, 0));
     m_scanButton = new wxKDButton(panel, ID_SCAN_BUTTON, "Scan", wxPoint(85, 3), wxSize(60, 20), 0,
                                   wxDefaultValidator, "button");
@@ -94,6 +110,7 @@ void KDGYInfo_Control::vBuildLook()
     for (wxWindow* child : {static_cast<wxWindow*>(m_statusText), static_cast<wxWindow*>(m_scanButton),
                             static_cast<wxWindow*>(m_list)})
         child->SetFont(m_font);
+    m_statusText->SetSize(StatusTextBox(*m_statusText));
 }
 
 void KDGYInfo_Control::vOnEraseBackground(wxEraseEvent& event)
@@ -172,7 +189,7 @@ void KDGYInfo_Control::vSetScanBusy(bool busy, bool lock)
 void KDGYInfo_Control::vSetConnected(bool connected)
 {
     const wxColour colour = connected ? kConnectedColour : kDisconnectedColour;
-    const wxString text = connected ? "Connected" : "Disconnected";
+    const wxString text = connected ? kConnectedText : kDisconnectedText;
     if (m_statusText->GetLabel() == text && m_statusText->GetForegroundColour() == colour)
         return;
     m_statusText->SetForegroundColour(colour);

@@ -10,6 +10,7 @@
 #include <wx/frame.h>
 #include <wx/stattext.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,6 +233,59 @@ TEST_F(InfoControlTest, StatusTextIsRepaintedOnlyWhenTheStateChanges)
     control->vSetConnected(false);
     pumpUntilPainted(5000);
     EXPECT_GT(paints, 0);
+}
+
+// The status text keeps one box, its own widened to hold either state's words,
+// so a change of state only repaints the text: a text that fitted itself to
+// its new words made GTK lay out the whole window again.
+TEST_F(InfoControlTest, AChangeOfStateKeepsTheStatusTextsBoxAndResizesNothing)
+{
+    auto* status = control->FindWindow(KDGYInfo_Control::ID_STATUS_TEXT);
+    auto* elsewhere = new wxWindow(mainFrame, wxID_ANY, wxPoint(0, 100), wxSize(60, 40));
+    int statusPaints = 0;
+    int elsewherePaints = 0;
+    int resizes = 0;
+    const auto count = [](wxWindow* window, int& paints) {
+        window->Bind(wxEVT_PAINT, [&paints](wxPaintEvent& event) {
+            ++paints;
+            event.Skip();
+        });
+    };
+    count(status, statusPaints);
+    count(elsewhere, elsewherePaints);
+    mainFrame->SetClientSize(200, 200);
+    mainFrame->Show();
+    const auto pumpUntil = [](const std::function<bool()>& done, int mostMs) {
+        for (int waited = 0; waited < mostMs && !done(); waited += 10) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+    };
+    pumpUntil([&] { return statusPaints > 0 && elsewherePaints > 0; }, 5000);
+    ASSERT_GT(elsewherePaints, 0) << "the window is never painted: nothing below can be seen";
+    const wxSize box = status->GetSize();
+    EXPECT_TRUE(wxRect(box).Contains(wxRect(wxSize(80, 16))));
+    for (const char* words : {"Connected", "Disconnected"})
+        EXPECT_TRUE(wxRect(box).Contains(wxRect(status->GetTextExtent(words)))) << words;
+    pumpUntil([] { return false; }, 200);
+
+    for (wxWindow* window : {static_cast<wxWindow*>(mainFrame), static_cast<wxWindow*>(control), status})
+        window->Bind(wxEVT_SIZE, [&resizes](wxSizeEvent& event) {
+            ++resizes;
+            event.Skip();
+        });
+    statusPaints = 0;
+    elsewherePaints = 0;
+    for (const bool connected : {false, true, false}) {
+        control->vSetConnected(connected);
+        const int before = statusPaints;
+        pumpUntil([&] { return statusPaints > before; }, 5000);
+        EXPECT_EQ(status->GetSize(), box) << status->GetLabel();
+    }
+    pumpUntil([] { return false; }, 200);
+    EXPECT_GE(statusPaints, 3);
+    EXPECT_EQ(elsewherePaints, 0);
+    EXPECT_EQ(resizes, 0);
 }
 
 TEST_F(InfoControlTest, ThemeColoursAndFontReplaceTheDefaults)
