@@ -1,10 +1,11 @@
 #include "panel_painter.h"
 
+#include "picture_files.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <wx/brush.h>
-#include <wx/filename.h>
 #include <wx/graphics.h>
 #include <wx/log.h>
 #include <wx/pen.h>
@@ -33,11 +34,18 @@ std::map<wxString, Value>& BoundedCache(std::map<wxString, Value>& cache)
     return cache;
 }
 
-// Tile pictures read from files, by file name, size and time of change.
-std::map<wxString, wxImage>& TileImages()
+// Tile pictures read from files.
+PictureFileCache<wxImage>& TileImages()
 {
-    static std::map<wxString, wxImage> tiles;
-    return BoundedCache(tiles);
+    static PictureFileCache<wxImage> tiles;
+    return tiles;
+}
+
+wxImage ReadImageFile(const wxString& fileName)
+{
+    wxImage image;
+    image.LoadFile(fileName, wxBITMAP_TYPE_ANY);
+    return image;
 }
 
 struct BuiltPicture {
@@ -51,16 +59,6 @@ std::map<wxString, BuiltPicture>& BuiltPictures()
 {
     static std::map<wxString, BuiltPicture> pictures;
     return BoundedCache(pictures);
-}
-
-wxString FileKey(const wxString& fileName)
-{
-    const wxFileName file(fileName);
-    if (!file.FileExists())
-        return wxEmptyString;
-    const wxDateTime changed = file.GetModificationTime();
-    return wxString::Format("file %s %s %lld", fileName, file.GetSize().ToString(),
-                            changed.IsValid() ? static_cast<long long>(changed.GetValue().GetValue()) : 0LL);
 }
 
 wxString ColourKey(const wxColour& colour)
@@ -104,22 +102,14 @@ bool PanelPainter::Reset()
 
 bool PanelPainter::SetTileFile(const wxString& fileName)
 {
-    const wxString key = FileKey(fileName);
-    const auto known = TileImages().find(key);
-    if (!key.empty() && known != TileImages().end()) {
-        m_tileImage = known->second;
-        m_tileKey = key;
-        MarkDirty();
-        return true;
-    }
     // A missing tile is not the user's business: the panel simply shows no tile.
-    wxLogNull quiet;
-    wxImage tile;
-    if (key.empty() || !tile.LoadFile(fileName, wxBITMAP_TYPE_ANY) || !tile.IsOk()) {
+    const wxLogNull quiet;
+    const wxString key = PictureFileKey(fileName);
+    const wxImage tile = TileImages().Get(key, fileName, ReadImageFile);
+    if (!tile.IsOk()) {
         Reset();
         return false;
     }
-    TileImages()[key] = tile;
     m_tileImage = tile;
     m_tileKey = key;
     MarkDirty();

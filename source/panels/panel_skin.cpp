@@ -1,5 +1,7 @@
 #include "panel_skin.h"
 
+#include "picture_files.h"
+
 #include "wxkd_gauge.h"
 #include "wxkd_live_paint.h"
 
@@ -7,7 +9,6 @@
 #include <map>
 #include <tuple>
 #include <wx/dcclient.h>
-#include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/log.h>
 
@@ -83,16 +84,24 @@ wxString NameText(const std::string& name)
     return wxString(name.data(), wxConvISO8859_1, name.size());
 }
 
+namespace {
+
+wxBitmap ReadBitmapFile(const wxString& fileName)
+{
+    const wxImage image(fileName, wxBITMAP_TYPE_ANY);
+    return image.IsOk() ? wxBitmap(image) : wxBitmap();
+}
+
+} // namespace
+
 wxBitmap LoadThemeBitmap(ThemeRegistry* theme, const wxString& key)
 {
     if (!theme)
         return wxBitmap();
+    static PictureFileCache<wxBitmap> bitmaps;
     const wxString file = theme->GetBitmapFile(key);
-    if (file.empty() || !wxFileExists(file))
-        return wxBitmap();
     const wxLogNull quiet;
-    const wxImage image(file, wxBITMAP_TYPE_ANY);
-    return image.IsOk() ? wxBitmap(image) : wxBitmap();
+    return bitmaps.Get(PictureFileKey(file), file, ReadBitmapFile);
 }
 
 void SetUpPainter(PanelPainter& painter, ThemeRegistry* theme, const wxSize& size,

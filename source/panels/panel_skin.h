@@ -58,6 +58,7 @@ wxString NameText(const std::string& name);
 
 // The picture in the file the theme names under `key`; an empty bitmap when
 // there is no theme or the file cannot be read (the control then shows nothing).
+// A file is decoded once while it stays as it was, and its picture shared.
 wxBitmap LoadThemeBitmap(ThemeRegistry* theme, const wxString& key);
 
 // Tile "default_tile" (with a theme), then size and colours.

@@ -214,3 +214,29 @@ TEST(PieceUnder, TheSamePieceOfTheSamePictureIsCutOnce)
 }
 
 }
+
+// Every panel asks for the same theme pictures: a file is decoded once and its
+// picture shared, until the file changes.
+TEST(LoadThemeBitmap, AFileIsReadOnceUntilItChanges)
+{
+    const wxString tempFile = wxFileName::CreateTempFileName("button");
+    const wxString file = tempFile + ".png";
+    WriteTile(file, 2, kRed);
+    ThemeRegistry theme;
+    theme.SetBitmapFile(file, "button_enabled");
+
+    const wxBitmap first = LoadThemeBitmap(&theme, "button_enabled");
+    ASSERT_EQ(first.GetSize(), wxSize(2, 1));
+    EXPECT_TRUE(first.IsSameAs(LoadThemeBitmap(&theme, "button_enabled")));
+
+    WriteTile(file, 3, wxColour(0, 0, 255));
+    const wxBitmap changed = LoadThemeBitmap(&theme, "button_enabled");
+    EXPECT_EQ(changed.GetSize(), wxSize(3, 1));
+    EXPECT_TRUE(PixelIs(changed.ConvertToImage(), 2, 0, wxColour(0, 0, 255)));
+
+    ASSERT_TRUE(wxRemoveFile(file));
+    EXPECT_FALSE(LoadThemeBitmap(&theme, "button_enabled").IsOk()) << "a file read before but deleted since";
+    EXPECT_FALSE(LoadThemeBitmap(&theme, "button_disabled").IsOk()) << "a key the theme does not hold";
+    EXPECT_FALSE(LoadThemeBitmap(nullptr, "button_enabled").IsOk());
+    wxRemoveFile(tempFile);
+}
