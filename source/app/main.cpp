@@ -3,6 +3,7 @@
 #include "foreground.h"
 #include "kdgyusb_frame.h"
 #include "startup_checks.h"
+#include "toolkit_fonts.h"
 #include "user_dialogs.h"
 #include "user_folders.h"
 
@@ -57,6 +58,7 @@ bool MyApp::OnInit()
     }
 
     BringProcessToForeground();
+    StartFontSetUp();
 
     wxImage::AddHandler(new wxPNGHandler);
     wxInitAllImageHandlers();
