@@ -7,8 +7,9 @@
 // the editor's first screen: as many windows as it shows, here plain windows
 // that draw nothing, laid out in three columns of panels, and the native
 // controls among them (the spin controls, choices, buttons and texts of the
-// three panels that open expanded and of the toolbar). The editor cannot start
-// faster than that without showing other controls than it does.
+// three panels that open expanded, of the axis panels and of the toolbar), in
+// the editor's fonts and sizes. The editor cannot start faster than that
+// without showing other controls than it does.
 //
 // bare_frame WIDTH HEIGHT [first-screen]
 #include <wx/app.h>
@@ -26,6 +27,8 @@
 #include <wx/toolbar.h>
 
 #include <cstdlib>
+#include <initializer_list>
+#include <memory>
 
 namespace {
 
@@ -60,10 +63,6 @@ constexpr int kPanelsPerColumn[] = {3, 6, 10};
 constexpr int kHeaderParts = 7;
 constexpr int kOtherPlainWindows = 16;
 constexpr int kSpinControls = 11;
-constexpr int kChoices = 2;
-constexpr int kButtons = 2;
-constexpr int kToggleButtons = 1;
-constexpr int kTexts = 3;
 
 wxWindow* PlainWindow(wxWindow* parent, const wxSize& size)
 {
@@ -85,23 +84,62 @@ wxSizer* StandInPanel(wxWindow* area)
     return sizer;
 }
 
+// The fonts the editor's theme gives its native controls: the 9-point text
+// font, the panels' 7-point text font and the 7-point font of "Center".
+struct ThemeFonts {
+    wxFont normal;
+    wxFont panel;
+    wxFont small;
+};
+
+ThemeFonts EditorFonts()
+{
+    const std::unique_ptr<wxFont> normal(wxFont::New(9, wxFONTFAMILY_SWISS, wxFONTFLAG_ANTIALIASED));
+    wxFont panel = *normal;
+    panel.SetPointSize(7);
+    return {*normal, panel, wxFont(7, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL)};
+}
+
+wxChoice* Choice(wxWindow* parent, const wxSize& size, const wxFont& font,
+                 std::initializer_list<const char*> items)
+{
+    auto* choice = new wxChoice(parent, wxID_ANY, wxDefaultPosition, size);
+    for (const char* item : items)
+        choice->Append(item);
+    choice->SetSelection(0);
+    choice->SetFont(font);
+    return choice;
+}
+
+template <class Control>
+Control* WithFont(Control* control, const wxFont& font)
+{
+    control->SetFont(font);
+    return control;
+}
+
+// The native controls at the sizes and in the fonts the editor gives them, as
+// the toolkit must draw them: the receiver box's list and "Scan", Process 1's
+// axis choice, "Invert", "Center" and spin controls, the spin controls of
+// MIDI 1 and MIDI 3, and the axis names. A spin control keeps the toolkit's own
+// size: only the editor's compact style lets it be smaller.
 wxSizer* NativeControls(wxWindow* area)
 {
+    const ThemeFonts fonts = EditorFonts();
     auto* column = new wxBoxSizer(wxVERTICAL);
     for (int i = 0; i < kSpinControls; ++i)
-        column->Add(new wxSpinCtrl(area, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 127, 0));
-    for (int i = 0; i < kChoices; ++i) {
-        auto* choice = new wxChoice(area, wxID_ANY);
-        choice->Append("No Device");
-        choice->SetSelection(0);
-        column->Add(choice);
-    }
-    for (int i = 0; i < kButtons; ++i)
-        column->Add(new wxButton(area, wxID_ANY, "Center"));
-    for (int i = 0; i < kToggleButtons; ++i)
-        column->Add(new wxToggleButton(area, wxID_ANY, "Invert"));
-    for (int i = 0; i < kTexts; ++i)
-        column->Add(new wxStaticText(area, wxID_ANY, "Disconnected"));
+        column->Add(WithFont(new wxSpinCtrl(area, wxID_ANY, "0", wxDefaultPosition, wxDefaultSize,
+                                            wxSP_ARROW_KEYS, 0, 127, 0),
+                             fonts.panel));
+    column->Add(Choice(area, wxSize(140, 23), fonts.normal, {"No Device"}));
+    column->Add(Choice(area, wxSize(90, 33), fonts.panel, {"Axis X", "Axis Y", "Axis Z"}));
+    column->Add(WithFont(new wxButton(area, wxID_ANY, "Scan", wxDefaultPosition, wxSize(60, 20)), fonts.normal));
+    column->Add(WithFont(new wxButton(area, wxID_ANY, "Center", wxDefaultPosition, wxSize(40, 23)), fonts.small));
+    column->Add(WithFont(new wxToggleButton(area, wxID_ANY, "Invert", wxDefaultPosition, wxSize(90, 23)),
+                         fonts.panel));
+    for (const char* axis : {"X", "Y", "Z"})
+        column->Add(WithFont(new wxStaticText(area, wxID_ANY, axis, wxDefaultPosition, wxSize(40, 15)),
+                             fonts.normal));
     for (int i = 0; i < kOtherPlainWindows; ++i)
         column->Add(PlainWindow(area, wxSize(10, 2)));
     return column;
