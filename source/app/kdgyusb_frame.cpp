@@ -135,7 +135,6 @@ KDGYUSB_frame::KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& ti
 // The receiver is closed at once: nothing queued for it matters any more.
 KDGYUSB_frame::~KDGYUSB_frame()
 {
-    vCloseEraseProgress();
     if (m_usb)
         m_usb->Link().CloseNow();
 }

@@ -19,8 +19,10 @@
 #include "preset.h"
 #include "preset_compare.h"
 #include "preset_readback.h"
+#include "progress_job_runner.h"
 #include "receiver_entry.h"
 #include "receiver_notices.h"
+#include "requested_answers.h"
 #include "startup_checks.h"
 #include "theme_registry.h"
 #include "user_folders.h"
@@ -134,6 +136,9 @@ public:
     KDGYUSB_frame(wxWindow* parent, wxWindowID id, const wxString& title);
     ~KDGYUSB_frame() override;
 
+    // The period of the main window's tick.
+    static constexpr int kTickMs = 200;
+
     static void vLimitIdleProcessing();
     void vLoadSettings(const wxString& fileName);
     void vSaveSettings(const wxString& fileName);
@@ -231,6 +236,7 @@ private:
     void vTickDisconnected();
     void vAskOncePerReceiver();
     void vAskWhatIsUnknown();
+    void vAskReceiverName();
     void vAskToDownloadPreset();
     void vRefreshReceiverList(bool pickFirst, bool disconnectMain);
     void vFollowDeviceChanges();
@@ -277,6 +283,7 @@ private:
     void vOfferBootLoaderRescue();
     void vAfterBootLoaderRescue(FlashOutcome outcome);
     void vOnUsbReport(wxkdUSBEvent& event);
+    bool bStatusWasAskedFor(const StatusReport& status);
     void vOnStatusReport(const StatusReport& status);
     void vOnMonitorReport(const MonitorReport& monitor);
     void vOnModuleReport(const ModuleReport& module);
@@ -288,16 +295,16 @@ private:
     void vToggleConnection();
     void vToggleMonitor();
     void vSendModuleLogged(int kind, int index, const wxString& logFormat);
+    // True when a receiver is connected; otherwise a box says that
+    // `consequence` follows ("nothing was burnt.").
+    bool bReceiverConnectedOrSay(const wxString& consequence);
     void vBurnPreset();
+    void vEndBurn(const ConfirmationWait& wait);
     void vReportBurnNotSent();
     void vEraseAllPresets();
-    void vShowEraseProgress();
-    void vOnEraseConfirmed();
-    void vWatchEraseProgress();
-    void vCloseEraseProgress();
+    void vEndErase(const ConfirmationWait& wait);
     void vReadPresetFromReceiver();
-    void vWatchReadback();
-    void vEndReadback();
+    void vEndReadback(const PresetReadback& readback);
     void vShowReadbackResult(const PresetReadback& readback);
     void vTakeReceiverPreset(const Preset& received);
     bool SaveReceiverPresetAs(const Preset& received);
@@ -395,19 +402,17 @@ private:
     int m_fwAvailable = 0;
     int m_fwAvailableMajor = 0;
     int m_fwAvailableMinor = 0;
-    std::unique_ptr<ProgressDisplay> m_eraseProgress;
-    // Ticks the erase progress still waits for the receiver's confirmation.
-    int m_eraseTicksLeft = 0;
-    // The receiver's 0x4C arrived for the erase now shown.
-    bool m_eraseConfirmed = false;
-    // The erase progress dialog is being made or updated, running the event loop.
-    bool m_eraseDialogUpdating = false;
+    // Burn, erase and read-back, one at a time behind a progress dialog.
+    ProgressJobRunner m_jobs{kTickMs};
+    // The waits for the receiver's confirmation of a burn and of an erase,
+    // while one runs.
+    std::shared_ptr<ConfirmationWait> m_burnWait;
+    std::shared_ptr<ConfirmationWait> m_eraseWait;
     // The latest read of the receiver's preset, kept after it ended so that its
-    // late answers are not taken for news; its progress dialog while it runs;
-    // and the time its waits are measured in: 200 ms more at every tick.
+    // late answers are not taken for news.
     std::shared_ptr<PresetReadback> m_readback;
-    std::unique_ptr<ProgressDisplay> m_readbackProgress;
-    std::int64_t m_readbackClockMs = 0;
+    // Names, labels and refusals the receiver was asked for.
+    RequestedAnswers m_requested;
     // The user disconnected or chose "No Device": auto-connect waits until the
     // user connects a receiver again.
     bool m_userHold = false;
@@ -429,8 +434,6 @@ private:
     bool m_linkWasConnected = false;
     // The receiver went away while still listed; no refresh has looked for it since.
     bool m_probeLost = false;
-    // A burn was sent and its 0x48 confirmation has not arrived yet.
-    bool m_burnPending = false;
     // The message about a receiver this user may not open is shown once a run.
     bool m_accessRefusedShown = false;
     // Where that message looks at udev's rules and the seats: the running

@@ -159,7 +159,8 @@ void KDGYUSB_frame::vOnDebugButton(wxCommandEvent& event)
         break;
     case ButtonAction::AskPresetNames:
         for (const unsigned char slot : kProbedPresetSlots)
-            link.SendCommandWithData(UsbCommand::GetPresetName, ReportBytes{slot});
+            if (link.SendCommandWithData(UsbCommand::GetPresetName, ReportBytes{slot}))
+                m_requested.Asked(kPresetNameAnswer);
         break;
     case ButtonAction::DownloadHexFile:
         break;

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kTickMilliseconds = 200;
 const wxSize kUpdateDialogSize(200, 400);
 constexpr long kUpdateDialogStyle = wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER;
 
@@ -91,7 +90,7 @@ void KDGYUSB_frame::vRunFirmwareUpdate(bool automatic)
         vAfterBootLoaderRescue(outcome);
     if (!m_usb->Link().IsConnected())
         vForgetCurrentFirmware();
-    m_tickTimer.StartOnce(kTickMilliseconds);
+    m_tickTimer.StartOnce(kTickMs);
     m_usb->Start();
     if (m_monitor)
         vSetAllMonitorStates(1);

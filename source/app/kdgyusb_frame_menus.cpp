@@ -228,7 +228,8 @@ void KDGYUSB_frame::vOnMenu(wxCommandEvent& event)
         vToggleMute();
         break;
     case ID_SEND_ALL:
-        vSendAllModules();
+        if (bReceiverConnectedOrSay("the modules were not sent."))
+            vSendAllModules();
         break;
     case ID_BURN:
         vBurnPreset();

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kTickMilliseconds = 200;
 const char* const kReadbackCaption = "Read Preset from Receiver";
 // The Edit menu's name for taking the receiver's preset: "Undo Receiver's Preset".
 const char* const kTakenPresetStep = "Receiver's Preset";
@@ -29,44 +28,26 @@ wxArrayString ChoiceTexts()
 
 } // namespace
 
-// The read runs on by itself: the link hands in the answers, the tick watches
-// the time and the progress dialog, whose Cancel ends the read.
+// The read runs on by itself: the link hands in the answers, the tick steps
+// it and its progress dialog, whose Cancel ends the read.
 void KDGYUSB_frame::vReadPresetFromReceiver()
 {
-    if (!Link().IsConnected() || (m_readback && m_readback->IsRunning()))
+    if (!bReceiverConnectedOrSay("there is no preset to read.") || m_jobs.IsBusy())
         return;
     m_readback = std::make_shared<PresetReadback>(Link());
-    m_readback->Start(m_readbackClockMs);
-    m_readbackProgress = Dialogs().ShowProgress(kReadbackCaption, "Reading the receiver's modules...",
-                                                PresetReadback::kModuleCount, this,
-                                                wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
-    if (!m_readbackProgress->Update(0, wxEmptyString))
-        m_readback->Cancel();
+    m_readback->Start(0);
+    const std::shared_ptr<PresetReadback> readback = m_readback;
+    m_jobs.Start(std::make_shared<ReadbackJob>(readback),
+                 {kReadbackCaption, "Reading the receiver's modules...", PresetReadback::kModuleCount,
+                  wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE},
+                 this, [this, readback] { vEndReadback(*readback); });
 }
 
-// Called by the tick. The progress dialog lets events run inside Update, so it
-// is only ever updated and closed here, never from a report handler.
-void KDGYUSB_frame::vWatchReadback()
+// A read the user cancelled ends quietly.
+void KDGYUSB_frame::vEndReadback(const PresetReadback& readback)
 {
-    if (!m_readbackProgress)
-        return;
-    m_readbackClockMs += kTickMilliseconds;
-    m_readback->Step(m_readbackClockMs);
-    if (m_readback->IsRunning() && !m_readbackProgress->Update(m_readback->AnswerCount(), wxEmptyString))
-        m_readback->Cancel();
-    if (!m_readback->IsRunning())
-        vEndReadback();
-}
-
-// The result is shown after the tick has returned, so that the link and the
-// keep-alive go on while it is open.
-void KDGYUSB_frame::vEndReadback()
-{
-    m_readbackProgress.reset();
-    const std::shared_ptr<PresetReadback> finished = m_readback;
-    if (finished->GetState() == PresetReadback::State::Cancelled)
-        return;
-    CallAfter([this, finished] { vShowReadbackResult(*finished); });
+    if (readback.GetState() != PresetReadback::State::Cancelled)
+        vShowReadbackResult(readback);
 }
 
 void KDGYUSB_frame::vShowReadbackResult(const PresetReadback& readback)

@@ -27,17 +27,17 @@ wxDEFINE_EVENT(EVT_MAIN_NOTICE, wxCommandEvent);
 
 namespace {
 
-constexpr int kTickMilliseconds = 200;
-
 // The receiver confirms an erase of all presets after about two seconds.
 // The progress dialog blocks the whole window, so it gives up after ten times
 // that: long enough for a slow receiver, and later than the 13 s in which the
 // keep-alive closes a receiver that went away, which then ends the wait with
 // its own message.
-constexpr int kEraseTimeoutTicks = 100;
+constexpr int kEraseTimeoutMs = 20000;
+// A burn writes one slot, which the receiver confirms at once; a receiver
+// that says nothing for this long did not store it.
+constexpr int kBurnTimeoutMs = 5000;
 
 constexpr int kNoticeRenameRefused = 0x10;
-constexpr int kNoticeBurnDone = 0x48;
 
 std::string NarrowText(const wxString& text)
 {
@@ -51,18 +51,6 @@ wxString InstallPrefix()
     wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
     executable.RemoveLastDir();
     return executable.GetPath();
-}
-
-// A module that came from the receiver shows in its panel, with the window's
-// monitoring state.
-template <class Panel>
-void ShowReceivedModule(const std::vector<Panel*>& panels, int index, bool monitor)
-{
-    const auto position = static_cast<std::size_t>(index);
-    if (position >= panels.size())
-        return;
-    panels[position]->vSetMonitor(monitor);
-    panels[position]->vUpdateControls();
 }
 
 } // namespace
@@ -99,7 +87,7 @@ void KDGYUSB_frame::vStartReceiverConversation()
     m_justConnected = 1;
     m_preset.SetModified(0);
     vStartHistory();
-    m_tickTimer.StartOnce(kTickMilliseconds);
+    m_tickTimer.StartOnce(kTickMs);
     m_noResponseCount = 0;
     m_tickCount = 0;
 
@@ -136,11 +124,10 @@ void KDGYUSB_frame::vOnTick(wxTimerEvent&)
     else
         vTickDisconnected();
     vOfferBootLoaderRescue();
-    vWatchEraseProgress();
-    vWatchReadback();
+    m_jobs.Tick();
     if (!m_deviceWatch && PeriodicRefreshDue(m_tickCount))
         vRefreshReceiverList(!Link().IsConnected() && !m_userHold, false);
-    m_tickTimer.StartOnce(kTickMilliseconds);
+    m_tickTimer.StartOnce(kTickMs);
 }
 
 // Any arrival or departure refreshes the list as soon as no refresh runs,
@@ -223,7 +210,13 @@ void KDGYUSB_frame::vAskWhatIsUnknown()
     if (m_current.FirmwareMajor() == 0)
         Link().SendCommand(UsbCommand::Ping);
     if (m_current.friendlyName.empty())
-        Link().SendCommand(UsbCommand::ReadFriendlyName);
+        vAskReceiverName();
+}
+
+void KDGYUSB_frame::vAskReceiverName()
+{
+    if (Link().SendCommand(UsbCommand::ReadFriendlyName))
+        m_requested.Asked(kReceiverNameAnswer);
 }
 
 // A receiver that went away shows at once, not at the next tick. Probe links
@@ -248,17 +241,11 @@ void KDGYUSB_frame::vNoticeConnectionEnd()
     vEmptyGauges();
     vForgetReceiverStep();
     vSetConnectedState(false);
+    m_requested.Forget();
     if (Link().WasLost()) {
         m_silentKey = m_current.key;
         m_probeLost = true;
     }
-    if (!m_burnPending)
-        return;
-    m_burnPending = false;
-    Dialogs().ShowMessage("The Gyrot USB stick was disconnected before it confirmed the burn: the "
-                          "preset may not be stored in its memory slot.\n"
-                          "Please connect it and burn the preset again.",
-                          "Error", wxOK | wxICON_ERROR, this);
 }
 
 // A lost receiver is connected again only once a probe hears it: one that
@@ -490,8 +477,35 @@ void KDGYUSB_frame::vOnUsbReport(wxkdUSBEvent& event)
         std::printf(" TopMessage: %d\n", unknown->topMessage);
 }
 
+// A name, a label or a refusal is taken only as the answer to a request, and
+// a burn or erase confirmation only while one waits for it: a stray report
+// must not rename the receiver or claim a burn.
+bool KDGYUSB_frame::bStatusWasAskedFor(const StatusReport& status)
+{
+    switch (status.meaning) {
+    case StatusReport::Meaning::RenameRefused:
+        return m_requested.Take(kRenameRefusedAnswer);
+    case StatusReport::Meaning::ReceiverName:
+        return m_requested.Take(kReceiverNameAnswer);
+    case StatusReport::Meaning::PresetName:
+        return m_requested.Take(kPresetNameAnswer);
+    case StatusReport::Meaning::BurnDone:
+        return m_burnWait != nullptr;
+    case StatusReport::Meaning::EraseAllDone:
+        return m_eraseWait != nullptr;
+    case StatusReport::Meaning::Alive:
+    case StatusReport::Meaning::Unknown:
+        break;
+    }
+    return true;
+}
+
 void KDGYUSB_frame::vOnStatusReport(const StatusReport& status)
 {
+    if (!bStatusWasAskedFor(status)) {
+        std::printf(" status report 0x%x nobody asked for, ignored\n", static_cast<unsigned>(status.code));
+        return;
+    }
     ApplyStatusReport(status, m_current);
     switch (status.meaning) {
     case StatusReport::Meaning::RenameRefused:
@@ -512,8 +526,8 @@ void KDGYUSB_frame::vOnStatusReport(const StatusReport& status)
         vUpdateTitle();
         break;
     case StatusReport::Meaning::BurnDone:
-        m_burnPending = false;
-        vQueueNotice(kNoticeBurnDone);
+        std::printf(" response Burn done\n");
+        m_burnWait->Confirm();
         break;
     case StatusReport::Meaning::PresetName:
         std::printf(" response Preset Name: %s\n", status.name.c_str());
@@ -521,7 +535,7 @@ void KDGYUSB_frame::vOnStatusReport(const StatusReport& status)
         break;
     case StatusReport::Meaning::EraseAllDone:
         std::printf(" response Erase All complete\n");
-        vOnEraseConfirmed();
+        m_eraseWait->Confirm();
         break;
     case StatusReport::Meaning::Unknown:
         std::printf("#### Unknown status event 0x%x\n", static_cast<unsigned>(status.code));
@@ -529,9 +543,9 @@ void KDGYUSB_frame::vOnStatusReport(const StatusReport& status)
     }
 }
 
-// The module goes into the preset without marking it modified and its panel
-// shows it; a Process module makes the receiver stream again what the window
-// monitors.
+// The editor asks for modules only when it reads the whole preset back, and
+// that read takes its own answers. Any other module report answers nothing
+// asked: it must not replace what the user made, so it only goes to the log.
 void KDGYUSB_frame::vOnModuleReport(const ModuleReport& module)
 {
     switch (module.meaning) {
@@ -540,17 +554,8 @@ void KDGYUSB_frame::vOnModuleReport(const ModuleReport& module)
                     static_cast<unsigned>(module.code));
         break;
     case ModuleReport::Meaning::Process:
-        ApplyModuleReport(module, m_preset);
-        ShowReceivedModule(m_processPanels, module.index, m_monitor != 0);
-        vShowModuleInStep(kModuleProcess, module.index, true);
-        vSetAllMonitorStates(m_monitor);
-        vStartHistory();
-        break;
     case ModuleReport::Meaning::Midi:
-        ApplyModuleReport(module, m_preset);
-        ShowReceivedModule(m_midiPanels, module.index, m_monitor != 0);
-        vShowModuleInStep(kModuleMidi, module.index, true);
-        vStartHistory();
+        std::printf(" module %d of kind %d nobody asked for, ignored\n", module.index, module.kind);
         break;
     case ModuleReport::Meaning::IndexTooLarge:
         break;
@@ -594,10 +599,6 @@ void KDGYUSB_frame::vShowNotice(int code)
         Dialogs().ShowMessage("Please turn the Gyrot ring off first before renaming the USB Receiver.",
                               "Error", wxOK | wxICON_ERROR, this);
         break;
-    case kNoticeBurnDone:
-        Dialogs().ShowMessage("Burn to memory slot successful!", "Success",
-                              wxOK | wxICON_INFORMATION, this);
-        break;
     default:
         break;
     }
@@ -621,13 +622,12 @@ void KDGYUSB_frame::vToggleConnection()
 }
 
 // The receiver stores what it runs, so every module goes first, then the burn
-// command with the slot and its label; the receiver's 0x48 brings the notice.
+// command with the slot and its label; the receiver's 0x48 ends the wait.
 // The monitor streams pause meanwhile and come back when they were on.
 void KDGYUSB_frame::vBurnPreset()
 {
-    if (!Link().IsConnected())
+    if (!bReceiverConnectedOrSay("nothing was burnt.") || m_jobs.IsBusy())
         return;
-    const bool monitoring = !m_axisPanels.empty() && m_axisPanels[0]->IsMonitorActive();
     wxArrayString choices;
     for (const std::string& choice : BurnSlotChoices())
         choices.Add(choice);
@@ -637,14 +637,48 @@ void KDGYUSB_frame::vBurnPreset()
     if (slot < 0)
         return;
     std::printf(" YOU SELECTED SLOT # %d\n", slot);
+    const bool monitoring = m_monitor != 0;
     vSetAllMonitorStates(0);
     vSendAllModules();
-    m_burnPending = Link().SendCommandWithData(UsbCommand::BurnPreset,
-                                               BurnPresetData(slot, NarrowText(m_lastPresetFileName)));
+    const bool sent = Link().SendCommandWithData(UsbCommand::BurnPreset,
+                                                 BurnPresetData(slot, NarrowText(m_lastPresetFileName)));
     if (monitoring)
         vSetAllMonitorStates(1);
-    if (!m_burnPending)
+    if (!sent) {
         vReportBurnNotSent();
+        return;
+    }
+    m_burnWait = std::make_shared<ConfirmationWait>(Link(), kBurnTimeoutMs);
+    const std::shared_ptr<ConfirmationWait> wait = m_burnWait;
+    m_jobs.Start(wait,
+                 {"Burn Preset", wxString::Format("Burning the preset into slot %d...", slot + 1), 1,
+                  wxPD_APP_MODAL},
+                 this, [this, wait] { vEndBurn(*wait); });
+}
+
+void KDGYUSB_frame::vEndBurn(const ConfirmationWait& wait)
+{
+    m_burnWait.reset();
+    switch (wait.GetOutcome()) {
+    case ConfirmationWait::Outcome::Confirmed:
+        Dialogs().ShowMessage("Burn to memory slot successful!", "Success", wxOK | wxICON_INFORMATION, this);
+        break;
+    case ConfirmationWait::Outcome::Lost:
+        Dialogs().ShowMessage("The Gyrot USB stick was disconnected before it confirmed the burn: the "
+                              "preset may not be stored in its memory slot.\n"
+                              "Please connect it and burn the preset again.",
+                              "Error", wxOK | wxICON_ERROR, this);
+        break;
+    case ConfirmationWait::Outcome::Unanswered:
+        Dialogs().ShowMessage("The Gyrot USB stick did not confirm the burn: the preset may not be stored "
+                              "in its memory slot.\n"
+                              "Please check that it is connected and burn the preset again.",
+                              "Error", wxOK | wxICON_ERROR, this);
+        break;
+    case ConfirmationWait::Outcome::Waiting:
+    case ConfirmationWait::Outcome::Cancelled:
+        break;
+    }
 }
 
 // The receiver can go away while the slot is being chosen, since the choice
@@ -658,79 +692,60 @@ void KDGYUSB_frame::vReportBurnNotSent()
                           "Error", wxOK | wxICON_ERROR, this);
 }
 
+// Erasing cannot be undone, so the question's default is No.
 void KDGYUSB_frame::vEraseAllPresets()
 {
+    if (!bReceiverConnectedOrSay("nothing was erased.") || m_jobs.IsBusy())
+        return;
     const int answer = Dialogs().ShowMessage(
         "This action will erase ALL presets from the Gyrot USB stick, do you want to proceed?",
-        "Erase all confirmation", wxYES_NO | wxICON_QUESTION | wxCENTRE, this);
+        "Erase all confirmation", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE, this);
     if (answer != wxYES)
         return;
     std::printf("erasing all!!...\n");
-    if (!Link().IsConnected())
+    if (!bReceiverConnectedOrSay("nothing was erased.") || !Link().SendCommand(UsbCommand::EraseAll))
         return;
-    vCloseEraseProgress();
-    m_eraseTicksLeft = kEraseTimeoutTicks;
-    m_eraseConfirmed = false;
-    Link().SendCommand(UsbCommand::EraseAll);
-    vShowEraseProgress();
-    if (m_eraseConfirmed)
-        vCloseEraseProgress();
+    m_eraseWait = std::make_shared<ConfirmationWait>(Link(), kEraseTimeoutMs);
+    const std::shared_ptr<ConfirmationWait> wait = m_eraseWait;
+    m_jobs.Start(wait, {"Erase All Command", "Erase All in progress, please wait...", 1, wxPD_APP_MODAL}, this,
+                 [this, wait] { vEndErase(*wait); });
 }
 
-// A wx progress dialog runs the event loop while it is made and updated, so
-// the link timer and the tick run inside it: they only note the outcome
-// meanwhile and leave closing the dialog to a moment outside its own code.
-void KDGYUSB_frame::vShowEraseProgress()
+void KDGYUSB_frame::vEndErase(const ConfirmationWait& wait)
 {
-    m_eraseDialogUpdating = true;
-    std::unique_ptr<ProgressDisplay> progress = Dialogs().ShowProgress(
-        "Erase All Command", "Erase All in progress, please wait...", 1, this, wxPD_APP_MODAL);
-    progress->Update(0, wxEmptyString);
-    m_eraseProgress = std::move(progress);
-    m_eraseDialogUpdating = false;
-}
-
-void KDGYUSB_frame::vOnEraseConfirmed()
-{
-    m_eraseConfirmed = true;
-    if (!m_eraseDialogUpdating)
-        vCloseEraseProgress();
-}
-
-// The progress dialog holds the whole window; it must not outlive the
-// receiver that was to confirm the erase, nor wait for it forever.
-void KDGYUSB_frame::vWatchEraseProgress()
-{
-    if (!m_eraseProgress || m_eraseDialogUpdating)
-        return;
-    if (m_eraseConfirmed) {
-        vCloseEraseProgress();
-        return;
-    }
-    if (!Link().IsConnected()) {
-        vCloseEraseProgress();
+    m_eraseWait.reset();
+    switch (wait.GetOutcome()) {
+    case ConfirmationWait::Outcome::Lost:
         Dialogs().ShowMessage("The Gyrot USB stick was disconnected before it confirmed that all "
                               "presets were erased.",
                               "Warning", wxOK | wxICON_WARNING, this);
-        return;
+        break;
+    case ConfirmationWait::Outcome::Unanswered:
+        Dialogs().ShowMessage("The Gyrot USB stick did not confirm that all presets were erased.\n"
+                              "Please check its presets and erase them again if needed.",
+                              "Warning", wxOK | wxICON_WARNING, this);
+        break;
+    case ConfirmationWait::Outcome::Confirmed:
+    case ConfirmationWait::Outcome::Waiting:
+    case ConfirmationWait::Outcome::Cancelled:
+        break;
     }
-    if (--m_eraseTicksLeft > 0)
-        return;
-    vCloseEraseProgress();
-    Dialogs().ShowMessage("The Gyrot USB stick did not confirm that all presets were erased.\n"
-                          "Please check its presets and erase them again if needed.",
-                          "Warning", wxOK | wxICON_WARNING, this);
 }
 
-void KDGYUSB_frame::vCloseEraseProgress()
+// Commands for the receiver say so when there is none to take them.
+bool KDGYUSB_frame::bReceiverConnectedOrSay(const wxString& consequence)
 {
-    m_eraseProgress.reset();
+    if (Link().IsConnected())
+        return true;
+    Dialogs().ShowMessage("No Gyrot USB receiver is connected: " + consequence + "\nPlease connect one and try again.",
+                          "Warning", wxOK | wxICON_WARNING, this);
+    return false;
 }
 
 // The receiver answers with its name, or with 0x10 while the ring is on.
 void KDGYUSB_frame::vRenameReceiver()
 {
-    if (!Link().IsConnected())
+    if (!bReceiverConnectedOrSay("there is no receiver to rename."))
         return;
     const std::optional<wxString> name = Dialogs().AskText(
         wxString::Format("Please enter a new name for this stick\nCurrent Name: %s",
@@ -738,20 +753,21 @@ void KDGYUSB_frame::vRenameReceiver()
         "Rename Gyrot USB Stick", wxEmptyString, this);
     if (!name)
         return;
-    Link().SendCommandWithData(UsbCommand::SetFriendlyName, RenameData(NarrowText(*name)));
-    Link().SendCommand(UsbCommand::ReadFriendlyName);
+    if (Link().SendCommandWithData(UsbCommand::SetFriendlyName, RenameData(NarrowText(*name))))
+        m_requested.Asked(kRenameRefusedAnswer);
+    vAskReceiverName();
 }
 
 void KDGYUSB_frame::vIdentifyReceiver()
 {
-    if (!Link().IsConnected())
+    if (!bReceiverConnectedOrSay("there is no receiver to identify."))
         return;
     Link().SendCommand(UsbCommand::TestLeds);
-    Link().SendCommand(UsbCommand::ReadFriendlyName);
+    vAskReceiverName();
 }
 
 void KDGYUSB_frame::vResetRadio()
 {
-    if (Link().IsConnected())
+    if (bReceiverConnectedOrSay("the radio was not reset."))
         Link().SendCommand(UsbCommand::RadioReset);
 }

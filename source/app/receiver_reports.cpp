@@ -121,20 +121,3 @@ void ApplyStatusReport(const StatusReport& status, ReceiverEntry& current)
     }
 }
 
-bool ApplyModuleReport(const ModuleReport& module, Preset& preset)
-{
-    const auto index = static_cast<std::size_t>(module.index);
-    if (module.meaning == ModuleReport::Meaning::Process) {
-        ModuleProcess* process = preset.GetProcess(index);
-        if (process)
-            process->FromDataVector(module.form);
-        return process != nullptr;
-    }
-    if (module.meaning == ModuleReport::Meaning::Midi) {
-        ModuleMidi* midi = preset.GetMidi(index);
-        if (midi)
-            midi->FromDataVector(module.form);
-        return midi != nullptr;
-    }
-    return false;
-}

@@ -82,7 +82,3 @@ IncomingReport ReadIncomingReport(int topMessage, const ReportBytes& report);
 // meanings change nothing. Key, device info and flags are never touched.
 void ApplyStatusReport(const StatusReport& status, ReceiverEntry& current);
 
-// Replaces the module the report names when the preset has it, and returns
-// whether it did. Nothing else of the preset changes, its modified flag
-// included: a module that comes from the receiver is no edit of the user's.
-bool ApplyModuleReport(const ModuleReport& module, Preset& preset);

@@ -54,34 +54,11 @@ void CheckMonitor(const MonitorReport& monitor, const ReportBytes& report)
         Check(static_cast<std::size_t>(monitor.CountFor(panels)) <= panels);
 }
 
-template <class Module>
-int CountChanged(const Preset& before, const Preset& after, std::size_t count,
-                 const Module* (Preset::*get)(std::size_t) const)
-{
-    int changed = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        changed += *(before.*get)(i) != *(after.*get)(i);
-    return changed;
-}
-
+// A module report names one module of a known kind within the receiver's counts.
 void CheckModule(const ModuleReport& module)
 {
-    Preset preset = MakeNewPreset();
-    preset.SetModified(1);
-    const Preset before = preset;
-    const bool applied = ApplyModuleReport(module, preset);
-    Check(preset.GetName() == before.GetName() && preset.IsModified() == before.IsModified());
-    Check(preset.GetAxisCount() == before.GetAxisCount());
-    Check(preset.GetProcessCount() == before.GetProcessCount());
-    Check(preset.GetMidiCount() == before.GetMidiCount());
-    for (std::size_t i = 0; i < preset.GetAxisCount(); ++i)
-        Check(*preset.GetAxis(i) == *before.GetAxis(i));
-    const int process = CountChanged(before, preset, preset.GetProcessCount(), &Preset::GetProcess);
-    const int midi = CountChanged(before, preset, preset.GetMidiCount(), &Preset::GetMidi);
-    Check(process + midi <= 1);
-    Check(applied || process + midi == 0);
-    Check(process == 0 || (module.meaning == ModuleReport::Meaning::Process && module.index < 6));
-    Check(midi == 0 || (module.meaning == ModuleReport::Meaning::Midi && module.index < 10));
+    Check(module.meaning != ModuleReport::Meaning::Process || (module.kind == 1 && module.index < 6));
+    Check(module.meaning != ModuleReport::Meaning::Midi || (module.kind == 2 && module.index < 10));
 }
 
 void ReadAndCheck(int topMessage, const ReportBytes& report)

@@ -8,8 +8,10 @@
 #include "hex_text.h"
 #include "gysim.h"
 #include "kdgyusb_frame.h"
+#include "wxgypanel_axis.h"
 #include "modal_run.h"
 #include "real_clock_window.h"
+#include "real_progress_dialogs.h"
 #include "scripted_dialogs.h"
 #include "screenshot.h"
 #include "temporary_working_folder.h"
@@ -37,18 +39,6 @@ namespace {
 
 const wxString kResources = GY_RESOURCES_DIR;
 const std::string kPath = "sim:1";
-
-// Scripted answers for every question, but the real wx progress dialog, which
-// runs the event loop inside its construction and its updates.
-class RealProgressDialogs : public ScriptedDialogs {
-public:
-    std::unique_ptr<ProgressDisplay> ShowProgress(const wxString& title, const wxString& message,
-                                                  int maximum, wxWindow* parent, long style) override
-    {
-        ScriptedDialogs::ShowProgress(title, message, maximum, parent, style);
-        return MakeWxDialogs()->ShowProgress(title, message, maximum, parent, style);
-    }
-};
 
 // Once switched on, the burn's own dialogs are real too: the slot choice,
 // whose loop runs the window's timers while the user picks, and the boxes
@@ -266,10 +256,14 @@ TEST_F(RealTimeConnectionTest, ABurnRunsWithTheRealDialogsAndSaysWhetherTheSlotH
         wxString statusWhileChoosing;
         WhileModal<wxSingleChoiceDialog>([&](wxSingleChoiceDialog* choice) {
             ASSERT_NE(choice, nullptr);
-            // The window still takes what the receiver says: a name answer
-            // reaches the title while the dialog is open.
+            // The window still takes what the receiver streams while the
+            // dialog is open; a name nobody asked for changes nothing.
+            auto* axis = dynamic_cast<wxGYpanel_axis*>(m_frame->FindWindow(ID_AXIS_PANEL));
+            ASSERT_NE(axis, nullptr);
+            const int before = axis->GetValue();
             gysim::SendUnprompted(kPath, {0x47, 'B', 'a', 'c', 'k', 0});
-            answeredWhileChoosing = YieldUntil([&] { return m_frame->GetTitle().Contains("Back"); }, 2000);
+            answeredWhileChoosing = YieldUntil([&] { return axis->GetValue() != before; }, 2000);
+            EXPECT_FALSE(m_frame->GetTitle().Contains("Back"));
             c.whileChoosing();
             YieldUntil([] { return false; }, 500);
             statusWhileChoosing = m_frame->FindWindow(KDGYInfo_Control::ID_STATUS_TEXT)->GetLabel();

@@ -16,6 +16,7 @@
 #include "receiver_readback.h"
 #include "receiver_step_mark.h"
 #include "panel_test_support.h"
+#include "real_progress_dialogs.h"
 #include "scripted_dialogs.h"
 #include "screenshot.h"
 #include "sim_receivers.h"
@@ -490,19 +491,23 @@ TEST_F(ConversationTest, AliveAnswersKeepTheReceiverAndCarryItsFirmwareVersion)
     EXPECT_EQ(Access::CurrentOf(frame).FirmwareMajor(), 3);
 }
 
-TEST_F(ConversationTest, NameAnswersRenameTheCurrentReceiverInListBoxAndTitle)
+TEST_F(ConversationTest, NameAnswersRenameTheCurrentReceiverInListBoxAndTitleOnlyWhenAskedFor)
 {
     KDGYUSB_frame& frame = OpenConnected();
+    Receive(TopMessage::Status, {0x47, 'S', 't', 'r', 'a', 'y', 0});
+    Receive(TopMessage::Status, {0x4A, 'G', 'i', 'g', 0});
+    EXPECT_EQ(Access::CurrentOf(frame).friendlyName, "Stage Left") << "names nobody asked for";
+    EXPECT_EQ(frame.GetTitle(), "Kordane Gyrot USB - Stage Left : gig.gys");
+
+    Command(ID_IDENTIFY_RECEIVER);
     Receive(TopMessage::Status, {0x47, 0x41, 0x0A, 0x42, 0x00, 0x43});
     EXPECT_EQ(Access::CurrentOf(frame).friendlyName, "AB");
     EXPECT_EQ(List()->Entries()[0].friendlyName, "AB");
     auto* rows = wxDynamicCast(Access::InfoControlOf(frame)->FindWindow(KDGYInfo_Control::ID_LIST), wxChoice);
     EXPECT_EQ(rows->GetString(1), "Gyrot USB - AB");
     EXPECT_EQ(frame.GetTitle(), "Kordane Gyrot USB - AB : gig.gys");
-
-    Receive(TopMessage::Status, {0x4A, 'G', 'i', 'g', 0});
-    EXPECT_EQ(Access::CurrentOf(frame).friendlyName, "Gig");
-    EXPECT_EQ(List()->Entries()[0].friendlyName, "AB") << "a preset name is not the receiver's";
+    Receive(TopMessage::Status, {0x47, 'L', 'a', 't', 'e', 0});
+    EXPECT_EQ(Access::CurrentOf(frame).friendlyName, "AB") << "one request, one answer";
 }
 
 TEST_F(ConversationTest, ReportsWithoutACaseArePrintedAndChangeNothing)
@@ -525,42 +530,31 @@ TEST_F(ConversationTest, ReportsWithoutACaseArePrintedAndChangeNothing)
     EXPECT_TRUE(gysim::SentReports(kPath).empty());
 }
 
-TEST_F(ConversationTest, AReceivedModuleIsTakenUnmodifiedIntoItsPanelAndAProcessModuleResendsMonitoring)
+// The editor asks for modules only to read the whole preset back; a module
+// report outside that read must not replace what the user made.
+TEST_F(ConversationTest, AModuleNobodyAskedForChangesNeitherThePanelsNorTheEditHistory)
 {
     KDGYUSB_frame& frame = OpenConnected();
-    Receive(TopMessage::Command, {0xC3, 0x01, 0x02, 0x01, 0x02, 0x01, 0x40, 0x03, 0x04});
-    const ModuleProcess* process = Access::PresetOf(frame).GetProcess(2);
-    EXPECT_EQ(process->GetInput(), 2);
-    EXPECT_EQ(process->GetCalibration(), 0x40);
-    KDGYProcess_Panel* processPanel = Access::ProcessPanelsOf(frame)[2];
-    EXPECT_EQ(SpinValue(processPanel, KDGYProcess_Panel::ID_CALIBRATION), 0x40);
-    EXPECT_EQ(Selection(processPanel, KDGYProcess_Panel::ID_INPUT), 2);
-    EXPECT_TRUE(ControlIn<wxkdGauge>(processPanel, KDGYProcess_Panel::ID_OUTPUT_GAUGE)->IsActive());
-    EXPECT_EQ(Access::PresetOf(frame).IsModified(), 0);
-    EXPECT_EQ(frame.GetTitle(), "Kordane Gyrot USB - Stage Left : gig.gys");
-
+    TurnKnobTo(Access::ProcessPanelsOf(frame)[2], KDGYProcess_Panel::ID_SMOOTH_KNOB, 9);
     Poll();
-    EXPECT_EQ(SentCodes(), (std::vector<int>{0xB1, 0xB2, 0xB3}));
-    for (const gysim::Report& report : gysim::SentReports(kPath))
-        EXPECT_EQ(report[2], 1) << "monitoring is on";
-    const auto state = gysim::State(kPath);
-    EXPECT_TRUE(state->monitor[0] && state->monitor[1] && state->monitor[2]);
-
-    // A MIDI module asked of the receiver, which answers with what it runs.
-    Command(ID_MONITOR);
-    Poll();
+    const Preset edited = Access::PresetOf(frame);
     gysim::ClearSentReports(kPath);
+    testing::internal::CaptureStdout();
+    Receive(TopMessage::Command, {0xC3, 0x01, 0x02, 0x01, 0x02, 0x01, 0x40, 0x03, 0x04});
     ASSERT_TRUE(Link().SendModule(kModuleMidi, 3, {1, 0xFF, 5, 1}));
     ASSERT_TRUE(Link().RequestModule(kModuleMidi, 3));
     Poll();
     Poll();
-    KDGYMIDI_Panel* midiPanel = Access::MidiPanelsOf(frame)[3];
-    EXPECT_EQ(Access::PresetOf(frame).GetMidi(3)->GetChannel(), 5);
-    EXPECT_EQ(SpinValue(midiPanel, KDGYMIDI_Panel::ID_CHANNEL), 6);
-    EXPECT_FALSE(ControlIn<wxkdGauge>(midiPanel, KDGYMIDI_Panel::ID_OUTPUT_GAUGE)->IsActive())
-        << "monitoring is off now";
-    EXPECT_EQ(SentCodes(), (std::vector<int>{0xC2, 0xC3})) << "a MIDI module does not touch the streams";
-    EXPECT_EQ(Access::PresetOf(frame).IsModified(), 0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(Access::PresetOf(frame), edited);
+    EXPECT_EQ(SpinValue(Access::ProcessPanelsOf(frame)[2], KDGYProcess_Panel::ID_CALIBRATION),
+              edited.GetProcess(2)->GetCalibration());
+    EXPECT_EQ(SpinValue(Access::MidiPanelsOf(frame)[3], KDGYMIDI_Panel::ID_CHANNEL),
+              edited.GetMidi(3)->GetChannel() + 1);
+    EXPECT_TRUE(frame.GetMenuBar()->IsEnabled(wxID_UNDO)) << "the edit can still be undone";
+    EXPECT_EQ(Occurrences(printed, "nobody asked for, ignored"), 2u) << printed;
+    EXPECT_EQ(SentCodes(), (std::vector<int>{0xC2, 0xC3})) << "only what the test itself sent";
 }
 
 TEST_F(ConversationTest, BurnSendsEveryModuleThenTheSlotAndItsLabel)
@@ -568,13 +562,15 @@ TEST_F(ConversationTest, BurnSendsEveryModuleThenTheSlotAndItsLabel)
     KDGYUSB_frame& frame = OpenConnected();
     m_dialogs->AnswerChoice(1);
     Command(ID_BURN);
-    ASSERT_EQ(m_dialogs->Records().size(), 1u);
+    ASSERT_EQ(m_dialogs->Records().size(), 2u) << "the slot, then the wait for the receiver";
     const ScriptedDialogs::Record& choice = m_dialogs->Records()[0];
     EXPECT_EQ(choice.caption, "Burn Preset Dialog");
     EXPECT_EQ(choice.text, "Please select a memory slot to burn the current preset into:");
     ASSERT_EQ(choice.choices.size(), 128u);
     EXPECT_EQ(choice.choices[1], "Slot 2 - MIDI PC 2");
     EXPECT_EQ(choice.parent, &frame);
+    EXPECT_EQ(m_dialogs->Records()[1].kind, ScriptedDialogs::Kind::Progress);
+    EXPECT_EQ(m_dialogs->Records()[1].text, "Burning the preset into slot 2...");
 
     Poll();
     std::vector<int> expected = {0xB1, 0xB2, 0xB3};
@@ -592,7 +588,10 @@ TEST_F(ConversationTest, BurnSendsEveryModuleThenTheSlotAndItsLabel)
     EXPECT_EQ(gysim::State(kPath)->slots.at(1).label, label);
 
     Poll();
-    EXPECT_TRUE(RecordsCaptioned("Success").empty()) << "not from inside the report handler";
+    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 1) << "the receiver confirmed the burn";
+    Tick();
+    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
+    EXPECT_TRUE(RecordsCaptioned("Success").empty()) << "not from inside the tick";
     wxTheApp->ProcessPendingEvents();
     const auto success = RecordsCaptioned("Success");
     ASSERT_EQ(success.size(), 1u);
@@ -611,6 +610,22 @@ TEST_F(ConversationTest, BurnSendsEveryModuleThenTheSlotAndItsLabel)
     Poll();
     EXPECT_EQ(SentCodes().back(), 0xAF) << "streams that were off stay off";
     EXPECT_EQ(SentWithCode(0xAF).at(0)[2], 127);
+
+    // A receiver that never confirms is said not to have stored the preset.
+    ASSERT_TRUE(gysim::SetFaults(kPath, gysim::kSilent));
+    Tick();
+    wxTheApp->ProcessPendingEvents();
+    m_dialogs->ClearRecords();
+    m_dialogs->AnswerChoice(3);
+    Command(ID_BURN);
+    for (int tick = 0; tick < 24; ++tick)
+        Tick();
+    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 1);
+    Tick();
+    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_TRUE(RecordsCaptioned("Success").empty());
+    ASSERT_NO_FATAL_FAILURE(ExpectOneBoxSaying("Error", "did not confirm the burn"));
 }
 
 TEST_F(ConversationTest, RenameSendsAtMost32BytesAndTheRingRefusalComesAfterTheHandler)
@@ -680,17 +695,22 @@ TEST_F(ConversationTest, IdentifyRadioResetSendAllAndMonitorReachTheReceiver)
                             {0xB1, 0}, {0xB2, 0}, {0xB3, 0}, {0xB1, 1}, {0xB2, 1}, {0xB3, 1}}));
 }
 
-TEST_F(ConversationTest, ReceiverCommandsDoNothingWithoutAReceiver)
+TEST_F(ConversationTest, ReceiverCommandsSayThatNoReceiverIsConnected)
 {
     Open();
     Tick();
     m_dialogs->ClearRecords();
-    m_dialogs->AnswerMessage(wxYES);
-    for (int id : {ID_BURN, ID_RENAME_RECEIVER, ID_IDENTIFY_RECEIVER, ID_RADIO_RESET, ID_SEND_ALL,
-                   ID_ERASE_PRESET_MEMORY})
+    const int commands[] = {ID_BURN, ID_RENAME_RECEIVER, ID_IDENTIFY_RECEIVER, ID_RADIO_RESET,
+                            ID_SEND_ALL, ID_ERASE_PRESET_MEMORY, ID_READ_PRESET};
+    for (int id : commands)
         Command(id);
-    ASSERT_EQ(m_dialogs->Records().size(), 1u) << "only the erase question is asked";
-    EXPECT_EQ(m_dialogs->Records()[0].caption, "Erase all confirmation");
+    const auto& records = m_dialogs->Records();
+    ASSERT_EQ(records.size(), std::size(commands)) << "one box per command, and no question";
+    for (const ScriptedDialogs::Record& record : records) {
+        EXPECT_EQ(record.caption, "Warning");
+        EXPECT_TRUE(record.text.StartsWith("No Gyrot USB receiver is connected: ")) << record.text;
+        EXPECT_EQ(record.style, wxOK | wxICON_WARNING);
+    }
     EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
     EXPECT_EQ(DebugLog(), "");
 }
@@ -730,7 +750,7 @@ TEST_F(ConversationTest, EraseAllShowsProgressUntilTheReceiverConfirms)
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].text,
               "This action will erase ALL presets from the Gyrot USB stick, do you want to proceed?");
-    EXPECT_EQ(records[0].style, wxYES_NO | wxICON_QUESTION | wxCENTRE);
+    EXPECT_EQ(records[0].style, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE) << "No unless asked";
     EXPECT_EQ(records[1].kind, ScriptedDialogs::Kind::Progress);
     EXPECT_EQ(records[1].caption, "Erase All Command");
     EXPECT_EQ(records[1].text, "Erase All in progress, please wait...");
@@ -745,8 +765,9 @@ TEST_F(ConversationTest, EraseAllShowsProgressUntilTheReceiverConfirms)
     Tick();
     EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 1);
     Run(gysim::kEraseAllDelayMs);
-    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
     Tick();
+    EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
+    wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(m_dialogs->Records().size(), 2u) << "a confirmed erase needs no message";
 }
 
@@ -761,6 +782,7 @@ TEST_F(ConversationTest, EraseProgressEndsWhenTheReceiverGoesAwayOrNeverConfirms
     EXPECT_FALSE(Link().IsConnected()) << "the failed read closed the link";
     Tick();
     EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
+    wxTheApp->ProcessPendingEvents();
     ASSERT_NO_FATAL_FAILURE(ExpectOneBoxSaying("Warning", "disconnected before it confirmed"));
 
     ASSERT_NO_FATAL_FAILURE(ReplugAndReconnect());
@@ -772,6 +794,7 @@ TEST_F(ConversationTest, EraseProgressEndsWhenTheReceiverGoesAwayOrNeverConfirms
     Tick();
     EXPECT_EQ(m_dialogs->OpenProgressDialogs(), 0);
     EXPECT_TRUE(Link().IsConnected()) << "the receiver answered its pings all along";
+    wxTheApp->ProcessPendingEvents();
     ASSERT_NO_FATAL_FAILURE(ExpectOneBoxSaying("Warning", "did not confirm"));
 }
 
@@ -811,6 +834,7 @@ TEST_F(ConversationTest, ABurnTheReceiverDidNotConfirmBeforeItWentAwayIsReported
     ASSERT_TRUE(gysim::Unplug(kPath));
     Poll();
     Tick();
+    wxTheApp->ProcessPendingEvents();
     EXPECT_TRUE(RecordsCaptioned("Success").empty());
     ASSERT_NO_FATAL_FAILURE(ExpectOneBoxSaying("Error", "disconnected before it confirmed the burn"));
 
@@ -818,11 +842,11 @@ TEST_F(ConversationTest, ABurnTheReceiverDidNotConfirmBeforeItWentAwayIsReported
     m_dialogs->AnswerChoice(0);
     Command(ID_BURN);
     Run(20);
-    wxTheApp->ProcessPendingEvents();
-    ASSERT_EQ(RecordsCaptioned("Success").size(), 1u);
     ASSERT_TRUE(gysim::Unplug(kPath));
     Poll();
     Tick();
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_EQ(RecordsCaptioned("Success").size(), 1u);
     EXPECT_TRUE(RecordsCaptioned("Error").empty()) << "a confirmed burn stays confirmed";
 }
 
@@ -1205,75 +1229,57 @@ long ResidentKilobytes()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-TEST_F(ConversationTest, ANoticeFloodShowsOneBoxPerKindAtATimeAndLeavesNothingQueued)
+// Refusals, burn and erase confirmations and names that answer nothing asked
+// are logged, never shown: a flood of them opens no box and renames nothing.
+TEST_F(ConversationTest, AFloodOfNoticesNobodyAskedForOpensNoBoxAndLeavesNothingQueued)
 {
-    OpenConnected();
-    // The reports keep coming while a box is open, for the first boxes.
-    int boxesLeftToFlood = 200;
-    auto insideBox = [this, &boxesLeftToFlood] {
-        if (--boxesLeftToFlood < 0)
-            return;
-        FloodNotices(10);
-        Poll();
-        wxTheApp->ProcessPendingEvents();
-    };
-    auto counting = std::make_unique<NestingCounter>(*m_dialogs, insideBox);
-    NestingCounter& boxes = *counting;
-    auto scripted = InstallDialogs(std::move(counting));
-
+    KDGYUSB_frame& frame = OpenConnected();
     const long residentBefore = ResidentKilobytes();
     for (int round = 0; round < 300; ++round) {
         FloodNotices(10);
+        gysim::SendUnprompted(kPath, {0x47, 'S', 't', 'r', 'a', 'y', 0});
+        gysim::SendUnprompted(kPath, {0x4C, 0});
         Poll();
         wxTheApp->ProcessPendingEvents();
     }
     const long residentAfter = ResidentKilobytes();
-    const int errorsDuringFlood = boxes.Shown("Error");
-    const int successesDuringFlood = boxes.Shown("Success");
     wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessPendingEvents();
-    const auto counted = InstallDialogs(std::move(scripted));
 
-    EXPECT_EQ(boxes.MostOpenAtOnce(), 1) << "no box opens inside another";
-    EXPECT_GE(errorsDuringFlood, 1);
-    EXPECT_GE(successesDuringFlood, 1);
-    EXPECT_LE(errorsDuringFlood, 300 * 2) << "6,000 reports of each kind come to a box each at most twice a round";
-    EXPECT_LE(boxes.Shown("Error") + boxes.Shown("Success") - errorsDuringFlood - successesDuringFlood, 2)
-        << "once the flood is over, nothing piled up waits";
+    EXPECT_TRUE(m_dialogs->Records().empty());
+    EXPECT_EQ(Access::CurrentOf(frame).friendlyName, "Stage Left");
     EXPECT_LT(residentAfter - residentBefore, 16 * 1024) << "kB";
-    std::printf("notice flood: %d error and %d success boxes for 6000 reports each, resident %+ld kB\n",
-                errorsDuringFlood, successesDuringFlood, residentAfter - residentBefore);
 }
 
-TEST_F(ConversationTest, TheRealMessageBoxesStayOneAtATimeUnderAFlood)
+// A refusal the user's rename asked for is shown once, in a real box, however
+// many copies of it and other notices follow while the box is open.
+TEST_F(ConversationTest, TheRealBoxOfAnAskedRefusalOpensOnceUnderAFlood)
 {
     const GtkMessageBoxes gtk;
     if (!gtk.Usable())
         GTEST_SKIP() << "wx is not built on GTK here";
     OpenConnected();
+    ASSERT_TRUE(gysim::SetRingOn(kPath, true));
+    m_dialogs->AnswerText(wxString("Other"));
+    Command(ID_RENAME_RECEIVER);
     std::unique_ptr<UserDialogs> real = MakeWxDialogs();
     auto counting = std::make_unique<NestingCounter>(*real, nullptr);
     NestingCounter& boxes = *counting;
     auto scripted = InstallDialogs(std::move(counting));
 
-    // Inside the open box only its own loop runs: the flood comes from a
-    // timer until six boxes were shown, and another timer presses OK.
-    int shownAtFloodEnd = -1;
+    int floods = 0;
     wxTimer flood;
     flood.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        const int shown = boxes.Shown("Error") + boxes.Shown("Success");
-        if (shown < 6) {
-            FloodNotices(2);
-            Poll();
-        } else if (shownAtFloodEnd < 0)
-            shownAtFloodEnd = shown;
+        if (++floods > 50)
+            return;
+        FloodNotices(2);
+        Poll();
     });
     wxTimer closer;
     closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { gtk.CloseAll({"Error", "Success"}); });
     flood.Start(20);
-    closer.Start(200);
-    YieldUntil([&] { return shownAtFloodEnd >= 0; }, 60000);
-    YieldUntil([] { return false; }, 2000);
+    closer.Start(300);
+    YieldUntil([&] { return floods > 50; }, 20000);
+    YieldUntil([] { return false; }, 1000);
     flood.Stop();
     closer.Stop();
     gtk.CloseAll({"Error", "Success"});
@@ -1281,10 +1287,8 @@ TEST_F(ConversationTest, TheRealMessageBoxesStayOneAtATimeUnderAFlood)
     const auto counted = InstallDialogs(std::move(scripted));
 
     EXPECT_EQ(boxes.MostOpenAtOnce(), 1);
-    EXPECT_GE(boxes.Shown("Error"), 2);
-    EXPECT_GE(boxes.Shown("Success"), 2);
-    EXPECT_LE(boxes.Shown("Error") + boxes.Shown("Success") - shownAtFloodEnd, 4)
-        << "after the flood at most the reports still on their way bring a box per kind";
+    EXPECT_EQ(boxes.Shown("Error"), 1) << "one rename, one refusal";
+    EXPECT_EQ(boxes.Shown("Success"), 0) << "no burn waited";
 }
 
 TEST_F(ConversationTest, APresetWithManyRecordsSendsOnlyTheSixteenModulesTheReceiverHas)
@@ -1616,14 +1620,6 @@ TEST_F(ReadbackTest, CancelEndsTheReadWithoutAnAnswerBox)
     EXPECT_TRUE(frame.GetMenuBar()->IsEnabled(ID_READ_PRESET));
 }
 
-wxProgressDialog* ShownProgressDialog()
-{
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* progress = dynamic_cast<wxProgressDialog*>(window); progress && progress->IsShown())
-            return progress;
-    return nullptr;
-}
-
 // Once with wxWidgets' own progress dialog inside a running event loop, where
 // the window's own tick and link timers run: a timer presses Cancel, and the
 // next tick closes the dialog without asking anything.
@@ -1664,6 +1660,36 @@ TEST_F(ReadbackTest, TheRealProgressDialogsCancelEndsTheRead)
     EXPECT_EQ(ShownProgressDialog(), nullptr);
     EXPECT_LT(watch.Time(), 3000) << "closed by the tick after Cancel, before the read would have given up";
     EXPECT_EQ(SentWithCode(0xC3).size(), 16u) << "no second round of requests after Cancel";
+}
+
+// The read may end inside the progress dialog's very first update, which
+// runs the event loop: the receiver answers at once and the window's tick
+// comes in there. The dialog must outlive its own update, and the result
+// come once, after it.
+TEST_F(ReadbackTest, AReadThatEndsInsideTheRealDialogsFirstUpdateClosesItAfterwards)
+{
+    OpenConnected();
+    auto* dialogs = new RealProgressDialogs;
+    auto scripted = InstallDialogs(std::unique_ptr<UserDialogs>(dialogs));
+    bool tickedInsideTheDialog = false;
+    wxTimer inside;
+    inside.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        Run(50);
+        Tick();
+        tickedInsideTheDialog = ShownProgressDialog() != nullptr;
+    });
+    inside.StartOnce(1);
+    Command(ID_READ_PRESET);
+    YieldUntil([&] { return dialogs->Records().size() >= 2; }, 3000);
+    wxTheApp->ProcessPendingEvents();
+    const auto records = dialogs->Records();
+    InstallDialogs(std::move(scripted));
+
+    EXPECT_TRUE(tickedInsideTheDialog);
+    EXPECT_EQ(ShownProgressDialog(), nullptr);
+    ASSERT_EQ(records.size(), 2u) << "the progress, then the result once";
+    EXPECT_EQ(records[0].kind, ScriptedDialogs::Kind::Progress);
+    EXPECT_EQ(records[1].caption, "Read Preset from Receiver");
 }
 
 // What the user chose holds against auto-connect, the periodic refresh and
