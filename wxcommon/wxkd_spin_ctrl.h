@@ -35,6 +35,10 @@ public:
     // The pause in typing after which a typed number is taken.
     static constexpr int kTypingPauseMilliseconds = 800;
 
+    // Takes a typed number at once, as Return does, for whatever must not
+    // wait for the pause (an undo, say); text that is no number is put back.
+    void TakePendingTypedValue() { TakeTypedValue(true); }
+
 private:
     void ApplyCompactStyle();
     void OnSpin(wxSpinEvent& event);

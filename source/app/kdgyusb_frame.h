@@ -250,6 +250,7 @@ private:
     void vAfterHistoryChange();
     void vUpdateEditMenu();
     void vUndoRedo(bool redo);
+    void vKeepFocusOnScreen();
     void vShowAndSendModule(ModuleRef module);
     bool bModuleForm(int kind, int index, DataVector& form) const;
     bool bSendModule(int kind, int index);

@@ -39,7 +39,10 @@ wxMenu* MakeEditMenu()
 {
     auto* menu = new wxMenu;
     menu->Append(wxID_UNDO, "&Undo\tCtrl+Z", "Undo the last change of the preset");
-    menu->Append(wxID_REDO, "&Redo\tCtrl+Shift+Z", "Redo the change undone last");
+    wxMenuItem* redo = menu->Append(wxID_REDO, "&Redo\tCtrl+Shift+Z", "Redo the change undone last");
+    // The other key many programs redo with. As a key of the menu item it
+    // works wherever the focus is, even on a control an undo has just hidden.
+    redo->AddExtraAccel(wxAcceleratorEntry(wxACCEL_CTRL, 'Y'));
     return menu;
 }
 
@@ -114,9 +117,6 @@ void KDGYUSB_frame::vCreateMenuBar()
     vAddDeveloperMenu(menuBar);
     SetMenuBar(menuBar);
     vCreateRecentFiles(recentMenu);
-    // The other key many programs redo with; a menu item carries one only.
-    wxAcceleratorEntry redo(wxACCEL_CTRL, 'Y', wxID_REDO);
-    SetAcceleratorTable(wxAcceleratorTable(1, &redo));
     vUpdateEditMenu();
 }
 

@@ -7,7 +7,9 @@
 #include "receiver_reports.h"
 #include "wxgypanel_axis.h"
 #include "wxkdUSBConnection.h"
+#include "wxkd_spin_ctrl.h"
 
+#include <wx/scrolwin.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
@@ -307,14 +309,33 @@ void KDGYUSB_frame::vStartHistory()
 
 // A solo or mute ends first, as before a save: the steps hold the enabled
 // flags the user set, which the solo would otherwise bring back over them.
+//
+// A number typed into a spin control waits for a pause before it is taken;
+// it is taken first, as the edit it is, so that the undo reverts it rather
+// than an older step, and a later look at the hidden control cannot write it
+// into the layout the undo brings back.
 void KDGYUSB_frame::vUndoRedo(bool redo)
 {
+    if (auto* typing = dynamic_cast<wxKDSpinCtrl*>(wxWindow::FindFocus()))
+        typing->TakePendingTypedValue();
     if (redo ? !m_history.CanRedo() : !m_history.CanUndo())
         return;
     vEndSoloAndMute();
     for (const ModuleRef& module : redo ? m_history.Redo(m_preset) : m_history.Undo(m_preset))
         vShowAndSendModule(module);
     vAfterHistoryChange();
+    vKeepFocusOnScreen();
+}
+
+// An undo can hide the control that had the focus (its layout or its panel's
+// body); the keys would go nowhere then, so the editor area takes the focus.
+void KDGYUSB_frame::vKeepFocusOnScreen()
+{
+    for (wxWindow* window = wxWindow::FindFocus(); window && window != this; window = window->GetParent())
+        if (!window->IsShown()) {
+            m_editor->SetFocus();
+            return;
+        }
 }
 
 // An undone or redone module is shown and sent exactly like an edit.

@@ -252,7 +252,7 @@ void KDGYMIDI_Panel::vOnChoice(wxCommandEvent& event)
 
 void KDGYMIDI_Panel::vOnSpin(wxSpinEvent& event)
 {
-    if (!m_module)
+    if (!m_module || !IsFromShownControl(event))
         return;
     const int id = event.GetId();
     const int value = event.GetPosition();

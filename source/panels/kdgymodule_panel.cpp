@@ -314,3 +314,12 @@ void KDGYModulePanel::vOnPaint(wxPaintEvent&)
 {
     PaintPanelPicture(*this, IsExpanded() ? m_painterExpanded.GetBitmap() : m_painterCollapsed.GetBitmap());
 }
+
+bool KDGYModulePanel::IsFromShownControl(const wxEvent& event) const
+{
+    for (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow); window && window != this;
+         window = window->GetParent())
+        if (!window->IsShown())
+            return false;
+    return true;
+}

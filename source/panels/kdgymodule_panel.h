@@ -88,6 +88,10 @@ public:
     void SetPaintPacer(wxkdPaintPacer* pacer) { m_paintPacer = pacer; }
 
 protected:
+    // True when the event's control and every window between it and the
+    // panel are shown: a control of a hidden layout or a collapsed body edits
+    // no field, whatever a late event of its says.
+    bool IsFromShownControl(const wxEvent& event) const;
     KDGYModulePanel() = default;
 
     // The panel window (collapsed), its colours, panel font, painters and the

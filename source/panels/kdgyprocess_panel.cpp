@@ -200,7 +200,7 @@ void KDGYProcess_Panel::vOnKnob(wxCommandEvent& event)
 
 void KDGYProcess_Panel::vOnSpin(wxSpinEvent& event)
 {
-    if (!m_module)
+    if (!m_module || !IsFromShownControl(event))
         return;
     switch (event.GetId()) {
     case ID_DEPTH_SPIN:

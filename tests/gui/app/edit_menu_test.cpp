@@ -3,6 +3,7 @@
 // of the title following the saved state.
 #include "main_window_fixture.h"
 
+#include "midi_panel_rules.h"
 #include "panel_test_support.h"
 
 #include <wx/uiaction.h>
@@ -11,6 +12,7 @@ namespace {
 
 using Access = KDGYUSBFrameTestAccess;
 using P = KDGYProcess_Panel;
+using M = KDGYMIDI_Panel;
 
 class EditMenuTest : public MainWindowReceiverTest {
 protected:
@@ -124,6 +126,65 @@ TEST_F(EditMenuTest, SaveLoadAndSoloMeetTheHistory)
     EXPECT_EQ(SpinValue(panel, P::ID_SMOOTH_SPIN), 9);
     EXPECT_FALSE(Enabled(frame, wxID_UNDO)) << "a loaded preset starts a new history";
     EXPECT_FALSE(Enabled(frame, wxID_REDO));
+}
+
+// A number typed into a spin control is taken after a pause in the typing;
+// an undo pressed before the pause is over takes it first, as its own step,
+// and reverts it in the field and the layout it was typed in, on the panel
+// and on the receiver. The redo key then brings it back wherever the focus is.
+TEST_F(EditMenuTest, AnUndoRightAfterTypingRevertsTheTypedNumberInItsOwnField)
+{
+    KDGYUSB_frame* frame = OpenConnected();
+    M* panel = Access::MidiPanelsOf(*frame)[0];
+    Choose(panel, M::ID_CONTINUOUS_TYPE, static_cast<int>(MidiContinuousType::PITCHBEND));
+    const ModuleMidi pitchBend = *Access::PresetOf(*frame).GetMidi(0);
+    ASSERT_EQ(pitchBend.GetContinuousType(), MidiContinuousType::PITCHBEND);
+    auto* max = ControlIn<wxKDSpinCtrl>(panel, M::ID_PITCHBEND_MAX);
+    max->SetFocus();
+    Settle(100);
+
+    wxUIActionSimulator user;
+    user.Text("50");
+    user.Char('Z', wxMOD_CONTROL);
+    Settle(wxKDSpinCtrl::kTypingPauseMilliseconds + 400);
+
+    EXPECT_EQ(*Access::PresetOf(*frame).GetMidi(0), pitchBend) << "the typed number was undone, nothing else";
+    EXPECT_EQ(Label(frame, wxID_REDO), "&Redo MIDI 1 Max\tCtrl+Shift+Z");
+    EXPECT_TRUE(Enabled(frame, wxID_UNDO)) << "the choice of pitch-bend is still there to undo";
+    EXPECT_EQ(SpinValue(panel, M::ID_PITCHBEND_MAX), PitchBendShown(pitchBend.GetMax()));
+    Deliver(LinkWindow(frame), wxkdUSBConnection::ID_USB_TIMER);
+    EXPECT_EQ(gysim::State("sim:1")->running.midi[0].continuousType, 1) << "still pitch-bend on the receiver";
+    EXPECT_EQ(gysim::State("sim:1")->running.midi[0].max, pitchBend.GetMax());
+
+    user.Char('Y', wxMOD_CONTROL);
+    Settle(300);
+    EXPECT_EQ(SpinValue(panel, M::ID_PITCHBEND_MAX), 50);
+    Deliver(LinkWindow(frame), wxkdUSBConnection::ID_USB_TIMER);
+    EXPECT_EQ(gysim::State("sim:1")->running.midi[0].max, Access::PresetOf(*frame).GetMidi(0)->GetMax());
+    EXPECT_NE(Access::PresetOf(*frame).GetMidi(0)->GetMax(), pitchBend.GetMax());
+}
+
+// Undoing a layout switch hides the control that had the focus; the undo and
+// redo keys still work.
+TEST_F(EditMenuTest, TheRedoKeysWorkAfterAnUndoHidTheFocusedControl)
+{
+    KDGYUSB_frame* frame = OpenConnected();
+    M* panel = Access::MidiPanelsOf(*frame)[0];
+    Choose(panel, M::ID_CONTINUOUS_TYPE, static_cast<int>(MidiContinuousType::PITCHBEND));
+    ControlIn<wxKDSpinCtrl>(panel, M::ID_PITCHBEND_MAX)->SetFocus();
+    Settle(100);
+    wxUIActionSimulator user;
+    user.Char('Z', wxMOD_CONTROL);
+    Settle(300);
+    ASSERT_EQ(Access::PresetOf(*frame).GetMidi(0)->GetContinuousType(), MidiContinuousType::CONTROLLER);
+    ASSERT_FALSE(IsShownIn(panel, M::ID_CONTINUOUS_PITCHBEND));
+
+    user.Char('Y', wxMOD_CONTROL);
+    Settle(300);
+    EXPECT_EQ(Access::PresetOf(*frame).GetMidi(0)->GetContinuousType(), MidiContinuousType::PITCHBEND);
+    user.Char('Z', wxMOD_CONTROL);
+    Settle(300);
+    EXPECT_EQ(Access::PresetOf(*frame).GetMidi(0)->GetContinuousType(), MidiContinuousType::CONTROLLER);
 }
 
 } // namespace

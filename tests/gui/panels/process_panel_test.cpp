@@ -75,6 +75,7 @@ TEST_F(ProcessPanelTest, InvertWritesOneWhenPressedAndZeroWhenReleased)
 
 TEST_F(ProcessPanelTest, KnobMovesItsSpinAndTheSpinItsKnobWithOneEventEach)
 {
+    m_panel->vSetExpanded(true, false);
     struct Pair {
         int knob;
         int spin;
@@ -95,8 +96,18 @@ TEST_F(ProcessPanelTest, KnobMovesItsSpinAndTheSpinItsKnobWithOneEventEach)
     }
 }
 
+// The controls of a collapsed body take no edit, whatever a late event says.
+TEST_F(ProcessPanelTest, ASpinOfACollapsedBodyEditsNoField)
+{
+    m_panel->vBuildBodyIfMissing();
+    TypeIntoSpin(m_panel, P::ID_SMOOTH_SPIN, 9);
+    EXPECT_EQ(m_module.GetSmooth(), 5);
+    EXPECT_TRUE(TakeEvents().empty());
+}
+
 TEST_F(ProcessPanelTest, InputChoiceAndCalibrationSpinWriteTheirFields)
 {
+    m_panel->vSetExpanded(true, false);
     EXPECT_EQ(Selection(m_panel, P::ID_INPUT), 1);
     Choose(m_panel, P::ID_INPUT, 2);
     EXPECT_EQ(m_module.GetInput(), 2);
