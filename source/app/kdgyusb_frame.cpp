@@ -370,7 +370,8 @@ void KDGYUSB_frame::vFitWindow()
 
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
     vAddDeveloperRow(mainSizer);
-    mainSizer->Add(m_editor, 0, wxALL, 0);
+    mainSizer->Add(m_editor, 1, wxEXPAND, 0);
+    vCreateStepBar(mainSizer);
     SetSizer(mainSizer);
     m_editor->Layout();
     mainSizer->Fit(this);

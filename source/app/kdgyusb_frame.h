@@ -59,6 +59,7 @@ class wxkdGYUSBList;
 class wxkdUSBConnection;
 class wxkdUSBEvent;
 class wxMenu;
+class wxInfoBar;
 class wxMenuBar;
 class wxPanel;
 class wxScrolledWindow;
@@ -80,6 +81,7 @@ enum KDGYUSBFrameId {
     ID_USB_LIST = 443,
     ID_USB_CONNECTION = 444,
     ID_TICK_TIMER = 447,
+    ID_STEP_BAR = 448,
     ID_DEBUG_DIALOG = 449,
     ID_RECENT_FILES = 450,
     ID_LOAD = 451,
@@ -262,6 +264,13 @@ private:
     // After a read: the modules the receiver holds as the editor does are in step.
     void vShowReadbackStep(const std::vector<FieldDifference>& differences);
     void vRetryUnsentModules();
+    void vCreateStepBar(wxSizer* mainSizer);
+    void vOweModule(int kind, int index);
+    void vOweModulesInStep();
+    void vResumeReceiver();
+    int ModulesInStep() const;
+    void vShowReceiverStep();
+    void vShowStepBar(int modulesInStep);
     void vCalibrate(int index);
     void vOnSoloEvent(wxCommandEvent& event);
     void vUnSolo();
@@ -443,6 +452,14 @@ private:
     ReceiverNotices m_notices;
     // Modules (kind, index) the link's full out-queue refused, sent again at the next tick.
     std::set<std::pair<int, int>> m_unsentModules;
+    // The receiver the panels' step marks tell about; the receiver owed
+    // modules, and those modules (kind, index), sent when it comes back.
+    std::string m_stepKey;
+    std::string m_owedKey;
+    std::set<std::pair<int, int>> m_owedModules;
+    // The count of modules in step last said, -1 while not connected, -2 before the first.
+    int m_shownModulesInStep = -2;
+    wxInfoBar* m_stepBar = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -80,12 +80,18 @@ bool KDGYUSB_frame::bModuleForm(int kind, int index, DataVector& form) const
 
 // Sends one module of the preset when a receiver is connected and has the
 // module; true when the link took it. A send the full out-queue refused is
-// tried again at the next tick rather than lost.
+// tried again at the next tick rather than lost, and one made while no
+// receiver is connected is owed to the receiver that comes back.
 // A module that did not go out is no longer known to be on the receiver.
 bool KDGYUSB_frame::bSendModule(int kind, int index)
 {
     DataVector form;
-    if (!Link().IsConnected() || !ReceiverHasModule(kind, index) || !bModuleForm(kind, index, form)) {
+    if (!ReceiverHasModule(kind, index) || !bModuleForm(kind, index, form)) {
+        vShowModuleInStep(kind, index, false);
+        return false;
+    }
+    if (!Link().IsConnected()) {
+        vOweModule(kind, index);
         vShowModuleInStep(kind, index, false);
         return false;
     }
@@ -142,15 +148,21 @@ void KDGYUSB_frame::vSendModuleLogged(int kind, int index, const wxString& logFo
 }
 
 // Axis records are never sent: the receiver has no settings for its inputs.
+// Without a receiver every module is owed to the one that comes back.
 void KDGYUSB_frame::vSendAllModules()
 {
-    if (!Link().IsConnected())
-        return;
-    vLog("Sending update for ALL modules\n");
     const std::size_t processes = std::min(m_preset.GetProcessCount(), kShownProcesses);
+    const std::size_t midis = std::min(m_preset.GetMidiCount(), kShownMidis);
+    if (!Link().IsConnected()) {
+        for (std::size_t i = 0; i < processes; ++i)
+            vOweModule(kModuleProcess, static_cast<int>(i));
+        for (std::size_t i = 0; i < midis; ++i)
+            vOweModule(kModuleMidi, static_cast<int>(i));
+        return;
+    }
+    vLog("Sending update for ALL modules\n");
     for (std::size_t i = 0; i < processes; ++i)
         vSendModuleLogged(kModuleProcess, static_cast<int>(i), "Process Send from Module %d (%d bytes)...");
-    const std::size_t midis = std::min(m_preset.GetMidiCount(), kShownMidis);
     for (std::size_t i = 0; i < midis; ++i)
         vSendModuleLogged(kModuleMidi, static_cast<int>(i), " Midi Send from Module %d (%d bytes)...");
 }
@@ -200,14 +212,9 @@ void KDGYUSB_frame::vRefreshPanels()
 // preset keeps the modified flag it had.
 void KDGYUSB_frame::vSendMidiModules(const std::vector<MidiModuleSend>& sends)
 {
-    if (!Link().IsConnected())
-        return;
-    for (const MidiModuleSend& send : sends) {
-        if (!ReceiverHasModule(kModuleMidi, send.index))
-            continue;
-        bSendModule(kModuleMidi, send.index);
-        vLog(send.logLine);
-    }
+    for (const MidiModuleSend& send : sends)
+        if (bSendModule(kModuleMidi, send.index))
+            vLog(send.logLine);
 }
 
 void KDGYUSB_frame::vSolo(bool on, int index)

@@ -125,6 +125,7 @@ void KDGYUSB_frame::vOnTick(wxTimerEvent&)
         vTickDisconnected();
     vOfferBootLoaderRescue();
     m_jobs.Tick();
+    vShowReceiverStep();
     if (!m_deviceWatch && PeriodicRefreshDue(m_tickCount))
         vRefreshReceiverList(!Link().IsConnected() && !m_userHold, false);
     m_tickTimer.StartOnce(kTickMs);
@@ -180,6 +181,7 @@ void KDGYUSB_frame::vTickConnected()
     vSetConnectedState(true);
     if (m_justConnected) {
         m_justConnected = 0;
+        vResumeReceiver();
         vAskWhatIsUnknown();
         vSetAllMonitorStates(m_monitor);
         vAskOncePerReceiver();
@@ -239,6 +241,7 @@ void KDGYUSB_frame::vNoticeConnectionEnd()
     if (!ended)
         return;
     vEmptyGauges();
+    vOweModulesInStep();
     vForgetReceiverStep();
     vSetConnectedState(false);
     m_requested.Forget();

@@ -163,7 +163,7 @@ TEST_F(DeveloperTest, WithoutTheSettingThereIsNoRowAndNoDeveloperMenu)
     EXPECT_EQ(m_frame->GetMenuBar()->GetMenuCount(), 6u);
     for (const int id : kRowOrder)
         EXPECT_EQ(m_frame->FindWindow(id), nullptr) << id;
-    EXPECT_EQ(m_frame->GetSizer()->GetItemCount(), 1u);
+    EXPECT_EQ(m_frame->GetSizer()->GetItemCount(), 2u) << "the editor area and the hidden step bar";
 }
 
 TEST_F(DeveloperTest, TheRowHoldsNineHiddenButtonsAboveTheEditorArea)
@@ -174,7 +174,7 @@ TEST_F(DeveloperTest, TheRowHoldsNineHiddenButtonsAboveTheEditorArea)
 
     EXPECT_EQ(m_frame->GetMenuBar()->GetMenuCount(), 7u);
     wxSizer* mainSizer = m_frame->GetSizer();
-    ASSERT_EQ(mainSizer->GetItemCount(), 2u);
+    ASSERT_EQ(mainSizer->GetItemCount(), 3u);
     EXPECT_EQ(mainSizer->GetItem(size_t{1})->GetWindow(), m_frame->FindWindow(ID_EDITOR_AREA));
     wxSizer* row = mainSizer->GetItem(size_t{0})->GetSizer();
     ASSERT_NE(row, nullptr);

@@ -33,6 +33,7 @@
 #include <wx/ffile.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/infobar.h>
 #include <wx/menu.h>
 #include <wx/progdlg.h>
 #include <wx/stopwatch.h>
@@ -220,10 +221,10 @@ protected:
         return codes;
     }
 
-    static std::vector<gysim::Report> SentWithCode(int code)
+    static std::vector<gysim::Report> SentWithCode(int code, const std::string& path = kPath)
     {
         std::vector<gysim::Report> reports;
-        for (const gysim::Report& report : gysim::SentReports(kPath))
+        for (const gysim::Report& report : gysim::SentReports(path))
             if (report[1] == code)
                 reports.push_back(report);
         return reports;
@@ -1545,6 +1546,100 @@ TEST_F(ReadbackTest, TheHeaderMarksTellWhichModulesTheReceiverIsKnownToHold)
     Tick();
     ASSERT_FALSE(Link().IsConnected());
     EXPECT_EQ(StepMarks(), "000000 0000000000");
+}
+
+// The window says, on standard output and in a bar under the panels,
+// whether the connected receiver is known to hold every module as shown; the
+// bar's button sends the preset.
+TEST_F(ReadbackTest, TheStepBarTellsWhenTheReceiverMayPlayOtherModulesAndItsButtonSendsThePreset)
+{
+    testing::internal::CaptureStdout();
+    m_dialogs->AnswerMessage(wxNO);
+    KDGYUSB_frame& frame = OpenConnected();
+    auto* bar = wxDynamicCast(frame.FindWindow(ID_STEP_BAR), wxInfoBar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsShown()) << "the receiver plays its own preset";
+
+    wxCommandEvent send(wxEVT_BUTTON, ID_SEND_ALL);
+    bar->ProcessWindowEvent(send);
+    Run(50);
+    Tick();
+    EXPECT_FALSE(bar->IsShown());
+    EXPECT_EQ(StepMarks(), "111111 1111111111");
+
+    gysim::Unplug(kPath);
+    Poll();
+    Tick();
+    EXPECT_FALSE(bar->IsShown()) << "no receiver, nothing to compare";
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("*Receiver step: 0 of 16 modules in step\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("*Receiver step: 16 of 16 modules in step\n"), std::string::npos);
+    EXPECT_NE(printed.find("*Receiver step: not connected\n"), std::string::npos);
+}
+
+// Edits made while the receiver was away reach it when it comes back, with
+// every module it held as shown before (it may have restarted); modules it was
+// never known to hold stay its own, and the bar says so.
+TEST_F(ReadbackTest, EditsMadeWhileTheReceiverWasAwayReachItWhenItComesBack)
+{
+    m_dialogs->AnswerMessage(wxNO);
+    KDGYUSB_frame& frame = OpenConnected();
+    Preset& preset = Access::PresetOf(frame);
+    preset.GetProcess(0)->SetSmooth(6);
+    Edited(EVT_PROCESS_MODULE_CHANGED, 0);
+    Run(50);
+    ASSERT_EQ(StepMarks(), "100000 0000000000");
+
+    gysim::Unplug(kPath);
+    Poll();
+    Tick();
+    preset.GetProcess(0)->SetSmooth(8);
+    Edited(EVT_PROCESS_MODULE_CHANGED, 0);
+    preset.GetMidi(4)->SetChannel(1);
+    Edited(EVT_MIDI_MODULE_CHANGED, 4);
+    gysim::ClearSentReports(kPath);
+    ASSERT_NO_FATAL_FAILURE(ReplugAndReconnect());
+    Tick();
+    Run(50);
+
+    const auto state = gysim::State(kPath);
+    EXPECT_EQ(state->running.process[0].smooth, 8);
+    EXPECT_EQ(state->running.midi[4].channel, 1);
+    EXPECT_EQ(SentWithCode(0xC2).size(), 2u) << "the two modules owed, not the receiver's own";
+    EXPECT_EQ(StepMarks(), "100000 0000100000");
+}
+
+// A receiver that was in step with every module and comes back gets them all
+// again; another receiver that takes over gets nothing it did not ask for.
+TEST_F(ReadbackTest, AReturningReceiverGetsThePresetItHeldButAnotherOneIsOnlyTold)
+{
+    m_dialogs->AnswerMessage(wxNO);
+    KDGYUSB_frame& frame = OpenConnected();
+    Command(ID_SEND_ALL);
+    Run(50);
+    gysim::Unplug(kPath);
+    Poll();
+    Tick();
+    ASSERT_NO_FATAL_FAILURE(ReplugAndReconnect());
+    gysim::ClearSentReports(kPath);
+    Tick();
+    Run(50);
+    EXPECT_EQ(SentWithCode(0xC2).size(), 16u) << "it may have restarted with another preset";
+    EXPECT_EQ(StepMarks(), "111111 1111111111");
+
+    Plug("sim:2", "Spare");
+    gysim::Unplug(kPath);
+    Poll();
+    RunAll(3000, [&] { return Link().IsConnected(); });
+    ASSERT_TRUE(Link().IsConnected());
+    ASSERT_EQ(Link().GetPath(), "sim:2");
+    Tick();
+    Run(50);
+    EXPECT_TRUE(SentWithCode(0xC2, "sim:2").empty());
+    EXPECT_EQ(StepMarks(), "000000 0000000000");
+    auto* bar = wxDynamicCast(frame.FindWindow(ID_STEP_BAR), wxInfoBar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsShown());
 }
 
 // A Yes to the question after a connection loads the offered preset and

@@ -156,6 +156,9 @@ struct FaultCase {
     bool reconnectWithinASecond;        // through the device monitor
     int questions;                      // "Download preset?" after the fault
     int warnings;                       // "Warning" boxes after the fault
+    // The edit made at the fault reaches the receiver connected at the end by
+    // itself; otherwise that receiver is another one, which is only told.
+    bool editReachesTheReceiver;
 };
 
 void PrintTo(const FaultCase& faultCase, std::ostream* out)
@@ -329,28 +332,33 @@ TEST_P(ReceiverFaultTest, TheWindowTellsTheTruthAndComesBack)
     EXPECT_LT(freeze.LongestMs(), 1000) << "the window froze";
     ExpectNoModuleClaimedThatTheReceiverLacks(c.connectedAtEnd);
     ExpectTheBurnReportedAsItWent(kFirst, burnSent);
+    if (c.editReachesTheReceiver) {
+        EXPECT_EQ(gysim::State(c.connectedAtEnd)->running.process[0].smooth, kEditedSmooth);
+    } else if (!c.connectedAtEnd.empty()) {
+        EXPECT_TRUE(m_frame->FindWindow(ID_STEP_BAR)->IsShown()) << "the window says the receiver plays its own";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ReceiverFaultTest,
     ::testing::Values(
         FaultCase{"unplugged", {kFirst}, [] { ASSERT_TRUE(gysim::Unplug(kFirst)); }, Loss::AtOnce, {}, "", false, 0,
-                  0},
+                  0, false},
         FaultCase{"replugged at the same path", {kFirst}, [] { ASSERT_TRUE(gysim::Unplug(kFirst)); }, Loss::AtOnce,
-                  [] { ASSERT_TRUE(gysim::Replug(kFirst)); }, kFirst, true, 0, 0},
+                  [] { ASSERT_TRUE(gysim::Replug(kFirst)); }, kFirst, true, 0, 0, true},
         FaultCase{"replugged at a new path", {kFirst}, [] { ASSERT_TRUE(gysim::Unplug(kFirst)); }, Loss::AtOnce,
-                  [] { ASSERT_TRUE(gysim::ReplugAt(kFirst, "sim:9")); }, "sim:9", true, 1, 0},
+                  [] { ASSERT_TRUE(gysim::ReplugAt(kFirst, "sim:9")); }, "sim:9", true, 1, 0, false},
         FaultCase{"silent", {kFirst}, [] { ASSERT_TRUE(gysim::SetFaults(kFirst, gysim::kSilent)); },
                   Loss::ByKeepAlive, [] { ASSERT_TRUE(gysim::SetFaults(kFirst, gysim::kNoFault)); }, kFirst, false,
-                  0, 0},
+                  0, 0, true},
         FaultCase{"stalled write", {kFirst}, [] { ASSERT_TRUE(gysim::SetFaults(kFirst, gysim::kStalledWrite)); },
-                  Loss::AtOnce, [] { ASSERT_TRUE(gysim::SetFaults(kFirst, gysim::kNoFault)); }, kFirst, false, 0, 0},
+                  Loss::AtOnce, [] { ASSERT_TRUE(gysim::SetFaults(kFirst, gysim::kNoFault)); }, kFirst, false, 0, 0, true},
         FaultCase{"garbage", {kFirst},
                   [] {
                       auto garbage = std::make_shared<GarbageSource>(kFirst);
                       YieldUntil([] { return false; }, 2000);
                   },
-                  Loss::None, {}, kFirst, false, 0, 0},
+                  Loss::None, {}, kFirst, false, 0, 0, true},
         FaultCase{"access denied", {kFirst},
                   [] {
                       ASSERT_TRUE(gysim::Unplug(kFirst));
@@ -358,9 +366,9 @@ INSTANTIATE_TEST_SUITE_P(
                       denied.faults = gysim::kAccessDenied;
                       ASSERT_TRUE(gysim::AddReceiver(denied));
                   },
-                  Loss::AtOnce, {}, "", false, 0, 1},
+                  Loss::AtOnce, {}, "", false, 0, 1, false},
         FaultCase{"the current of two unplugged", {kFirst, kSecond}, [] { ASSERT_TRUE(gysim::Unplug(kFirst)); },
-                  Loss::AtOnce, {}, kSecond, true, 1, 0}),
+                  Loss::AtOnce, {}, kSecond, true, 1, 0, false}),
     [](const ::testing::TestParamInfo<FaultCase>& info) {
         std::string name = info.param.name;
         std::replace_if(
