@@ -205,6 +205,33 @@ std::string Garbage(Simulator& sim, const Words& w, const std::string&) {
   return {};
 }
 
+template <typename Module>
+bool SetField(Module& module, const ModuleFields<Module>& fields, const std::string& name, int value) {
+  for (const auto& [field, member] : fields)
+    if (field == name) {
+      module.*member = value;
+      return true;
+    }
+  return false;
+}
+
+// A module changed on the receiver alone, as another program sending it would.
+std::string Set(Simulator& sim, const Words& w, const std::string&) {
+  SimReceiver* r = sim.Find(w[1]);
+  if (r == nullptr) return NoReceiver(w[1]);
+  const bool process = w[2] == "process";
+  if (!process && w[2] != "midi") return "expected process or midi, not \"" + w[2] + "\"";
+  long long number = 0;
+  long long value = 0;
+  if (!ParseNumber(w[3], 1, process ? kProcessModules : kMidiModules, number)) return "bad module \"" + w[3] + "\"";
+  if (!ParseNumber(w[5], -1, 0xFFFF, value)) return "bad value \"" + w[5] + "\"";
+  Preset& running = r->Running();
+  const int v = static_cast<int>(value);
+  const bool known = process ? SetField(running.process[number - 1], ProcessFields(), w[4], v)
+                             : SetField(running.midi[number - 1], MidiFields(), w[4], v);
+  return known ? std::string() : "unknown field \"" + w[4] + "\"";
+}
+
 std::string Announce(Simulator& sim, const Words& w, const std::string&) {
   Announcements mode = Announcements::kOn;
   if (!ParseAnnouncements(w[1], mode)) return "expected on, off or quiet, not \"" + w[1] + "\"";
@@ -233,6 +260,7 @@ const CommandForm kCommands[] = {
     {"say", 3, 4, Say},
     {"flood", 4, kAnyWords, Flood},
     {"garbage", 3, 4, Garbage},
+    {"set", 6, 6, Set},
     {"announce", 2, 2, Announce},
     {"state", 3, 3, State},
 };

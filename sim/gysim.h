@@ -322,6 +322,10 @@ std::int64_t NowMs();
 //                               text's bytes from offset 1 (a name for 0x47)
 //   flood PATH COUNT CODE [BYTE...]  COUNT reports of the hexadecimal bytes
 //   garbage PATH COUNT [SEED]   COUNT reports of random bytes
+//   set PATH process|midi NUMBER FIELD VALUE
+//                               changes one field of a running module (NUMBER
+//                               from 1, FIELD as in the state's JSON), as
+//                               another program sending that module would
 //   announce on|off|quiet
 //   state PATH FILE             writes the receiver's state as JSON to FILE
 //                               (relative to the folder unless absolute),

@@ -23,28 +23,18 @@ std::string Latin1ToUtf8(const std::string& bytes) {
   return text;
 }
 
-Json ProcessJson(const ProcessModule& m) {
-  return {{"enabled", m.enabled},         {"input", m.input},   {"invert", m.invert},
-          {"calibration", m.calibration}, {"smooth", m.smooth}, {"depth", m.depth}};
-}
-
-Json MidiJson(const MidiModule& m) {
-  return {{"enabled", m.enabled},     {"inputProcess", m.inputProcess},
-          {"channel", m.channel},     {"moduleType", m.moduleType},
-          {"threshold", m.threshold}, {"speed", m.speed},
-          {"direction", m.direction}, {"triggerType", m.triggerType},
-          {"aNumber", m.aNumber},     {"aValue", m.aValue},
-          {"aVelocity", m.aVelocity}, {"bNumber", m.bNumber},
-          {"bValue", m.bValue},       {"bVelocity", m.bVelocity},
-          {"continuousType", m.continuousType}, {"controlNumber", m.controlNumber},
-          {"min", m.min},             {"max", m.max}};
+template <typename Module>
+Json ModuleJson(const Module& module, const ModuleFields<Module>& fields) {
+  Json json = Json::object();
+  for (const auto& [name, member] : fields) json[name] = module.*member;
+  return json;
 }
 
 Json ModulesJson(const Preset& preset) {
   Json processes = Json::array();
-  for (const ProcessModule& m : preset.process) processes.push_back(ProcessJson(m));
+  for (const ProcessModule& m : preset.process) processes.push_back(ModuleJson(m, ProcessFields()));
   Json midis = Json::array();
-  for (const MidiModule& m : preset.midi) midis.push_back(MidiJson(m));
+  for (const MidiModule& m : preset.midi) midis.push_back(ModuleJson(m, MidiFields()));
   return {{"processes", processes}, {"midis", midis}};
 }
 
@@ -59,6 +49,28 @@ Json SlotsJson(const std::map<int, Preset>& slots) {
 }
 
 } // namespace
+
+const ModuleFields<ProcessModule>& ProcessFields() {
+  static const ModuleFields<ProcessModule> kFields = {
+      {"enabled", &ProcessModule::enabled},         {"input", &ProcessModule::input},
+      {"invert", &ProcessModule::invert},           {"calibration", &ProcessModule::calibration},
+      {"smooth", &ProcessModule::smooth},           {"depth", &ProcessModule::depth}};
+  return kFields;
+}
+
+const ModuleFields<MidiModule>& MidiFields() {
+  static const ModuleFields<MidiModule> kFields = {
+      {"enabled", &MidiModule::enabled},     {"inputProcess", &MidiModule::inputProcess},
+      {"channel", &MidiModule::channel},     {"moduleType", &MidiModule::moduleType},
+      {"threshold", &MidiModule::threshold}, {"speed", &MidiModule::speed},
+      {"direction", &MidiModule::direction}, {"triggerType", &MidiModule::triggerType},
+      {"aNumber", &MidiModule::aNumber},     {"aValue", &MidiModule::aValue},
+      {"aVelocity", &MidiModule::aVelocity}, {"bNumber", &MidiModule::bNumber},
+      {"bValue", &MidiModule::bValue},       {"bVelocity", &MidiModule::bVelocity},
+      {"continuousType", &MidiModule::continuousType}, {"controlNumber", &MidiModule::controlNumber},
+      {"min", &MidiModule::min},             {"max", &MidiModule::max}};
+  return kFields;
+}
 
 std::string StateJson(const std::string& path, const ReceiverState& s) {
   const Json state = {

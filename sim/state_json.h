@@ -5,6 +5,8 @@
 #include "gysim.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace gysim {
 
@@ -16,5 +18,11 @@ namespace gysim {
 // "midis" under the field names of gyusb-tool's preset JSON; a MIDI module
 // lists every field the receiver keeps, whatever its type.
 std::string StateJson(const std::string& path, const ReceiverState& state);
+
+// The fields of the modules under their JSON names, in that order.
+template <typename Module>
+using ModuleFields = std::vector<std::pair<std::string, int Module::*>>;
+const ModuleFields<ProcessModule>& ProcessFields();
+const ModuleFields<MidiModule>& MidiFields();
 
 } // namespace gysim

@@ -232,6 +232,16 @@ TEST_F(SimControlChannel, StateHoldsTheRunningModulesSlotsAndCounters) {
   EXPECT_EQ(state["counters"]["ledTests"], 1);
   EXPECT_EQ(state["counters"]["sentReports"], 5);
 
+  const std::vector<std::string> set =
+      Command("set sim:1 midi 10 max 90\nset sim:1 process 6 depth 2\nset sim:1 midi 11 max 1\nset sim:1 process 1 colour 3");
+  ASSERT_EQ(set.size(), 4u);
+  EXPECT_EQ(set[0], "ok");
+  EXPECT_EQ(set[1], "ok");
+  EXPECT_EQ(set[2].rfind("error: ", 0), 0u);
+  EXPECT_EQ(set[3].rfind("error: ", 0), 0u);
+  EXPECT_EQ(gysim::State("sim:1")->running.midi[9].max, 90);
+  EXPECT_EQ(gysim::State("sim:1")->running.process[5].depth, 2);
+
   EXPECT_EQ(Command("state sim:7 other.json")[0].rfind("error: ", 0), 0u);
   EXPECT_FALSE(fs::exists(folder_.Dir() / "other.json"));
 }
