@@ -62,11 +62,9 @@ bool ParseRate(const std::string& value, ReceiverConfig& c) {
 }
 
 bool ParseFaults(const std::string& value, ReceiverConfig& c) {
-  for (const std::string& name : Split(value, "+")) {
-    const auto it = kFaultNames.find(name);
-    if (it == kFaultNames.end()) return false;
-    c.faults |= it->second;
-  }
+  unsigned faults = kNoFault;
+  if (value == "none" || !ParseFaultNames(value, faults)) return false;
+  c.faults |= faults;
   return true;
 }
 
@@ -115,7 +113,9 @@ ReceiverConfig NumberedDefaults(std::size_t number) {
   return c;
 }
 
-bool ParseEntry(const std::string& entry, std::size_t number, ReceiverConfig& c, std::string* error) {
+} // namespace
+
+bool ParseReceiver(const std::string& entry, std::size_t number, ReceiverConfig& c, std::string* error) {
   c = NumberedDefaults(number);
   for (const std::string& pair : Split(entry, ",")) {
     const auto eq = pair.find('=');
@@ -128,6 +128,42 @@ bool ParseEntry(const std::string& entry, std::size_t number, ReceiverConfig& c,
   }
   return true;
 }
+
+bool ParseFaultNames(const std::string& names, unsigned& faults) {
+  if (Trim(names) == "none") {
+    faults = kNoFault;
+    return true;
+  }
+  unsigned parsed = kNoFault;
+  for (const std::string& name : Split(names, "+")) {
+    const auto it = kFaultNames.find(name);
+    if (it == kFaultNames.end()) return false;
+    parsed |= it->second;
+  }
+  faults = parsed;
+  return true;
+}
+
+std::vector<std::string> FaultNames(unsigned faults) {
+  std::vector<std::pair<unsigned, std::string>> set;
+  for (const auto& [name, bit] : kFaultNames)
+    if (faults & bit) set.emplace_back(bit, name);
+  std::sort(set.begin(), set.end());
+  std::vector<std::string> names;
+  for (const auto& entry : set) names.push_back(entry.second);
+  return names;
+}
+
+bool ParseAnnouncements(const std::string& text, Announcements& mode) {
+  static const std::map<std::string, Announcements> kModes = {
+      {"on", Announcements::kOn}, {"off", Announcements::kOff}, {"quiet", Announcements::kQuiet}};
+  const auto it = kModes.find(Trim(text));
+  if (it == kModes.end()) return false;
+  mode = it->second;
+  return true;
+}
+
+namespace {
 
 bool ReadFile(const std::string& path, std::string& text, std::string* error) {
   std::ifstream in(path);
@@ -164,7 +200,7 @@ bool ParseConfiguration(const std::string& textOrFile, std::vector<ReceiverConfi
   for (const std::string& entry : Split(text, ";\n")) {
     if (entry.empty() || entry[0] == '#') continue;
     ReceiverConfig c;
-    if (!ParseEntry(entry, parsed.size() + 1, c, error)) return false;
+    if (!ParseReceiver(entry, parsed.size() + 1, c, error)) return false;
     parsed.push_back(c);
   }
   if (HasDuplicatePaths(parsed, error)) return false;

@@ -76,8 +76,14 @@ void StopListening(std::uint64_t listener) {
   Observed([&](Simulator& sim) { sim.StopListening(listener); });
 }
 
-void SetPlugAnnouncements(bool on) {
-  Controlled([&](Simulator& sim) { sim.SetAnnouncing(on); });
+void SetAnnouncements(Announcements mode) {
+  Controlled([&](Simulator& sim) { sim.SetAnnouncements(mode); });
+}
+
+void SetPlugAnnouncements(bool on) { SetAnnouncements(on ? Announcements::kOn : Announcements::kOff); }
+
+bool ServeControlFolder(const std::string& folder) {
+  return Controlled([&](Simulator& sim) { return sim.ServeControlFolder(folder); });
 }
 
 bool SetFaults(const std::string& path, unsigned faults) {

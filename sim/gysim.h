@@ -11,9 +11,11 @@
 // (one lock guards the whole simulation).
 //
 // Setup: the first hidapi call configures the receivers from the environment
-// variable GYUSB_SIM (see ConfigureFromText) unless a function of this header
-// was called before; the plug announcements (StartListening and the two after
-// it) count as hidapi calls here, as the editor uses them. Tests therefore start with Reset(), which leaves no
+// variable GYUSB_SIM (see ConfigureFromText) and the announcements from
+// GYUSB_SIM_ANNOUNCE ("on", "off" or "quiet"; see SetAnnouncements) unless a
+// function of this header was called before; the plug announcements
+// (StartListening and the two after it) count as hidapi calls here, as the
+// editor uses them. Tests therefore start with Reset(), which leaves no
 // receiver at all, and add what they need.
 //
 // Time: answers that come later (erase all, flash erase, the return after a
@@ -266,12 +268,22 @@ struct PlugEvent {
   bool arrived = false;
   std::string path;
 };
-// StartListening gives 0, a listener that never hears anything, while
-// announcements are off: a system without a device monitor. They are on after
-// Reset().
+// How the system announces plugs:
+// - kOn: every listener hears every change;
+// - kOff: a system without a device monitor; StartListening gives 0, a
+//   listener that never hears anything (listeners started before still hear);
+// - kQuiet: a device monitor that opens but whose events never come, as in a
+//   container where no udev sends them; StartListening gives a real listener,
+//   and no listener hears anything. What changed meanwhile stays unheard after
+//   switching back on.
+// They are on after Reset(), unless GYUSB_SIM_ANNOUNCE says otherwise (see
+// the environment below).
+enum class Announcements { kOn, kOff, kQuiet };
 std::uint64_t StartListening();
 std::vector<PlugEvent> TakePlugEvents(std::uint64_t listener);
 void StopListening(std::uint64_t listener);
+void SetAnnouncements(Announcements mode);
+// kOn when true, kOff when false.
 void SetPlugAnnouncements(bool on);
 
 // Removes every receiver, kills every open handle, returns to the real clock.
@@ -282,6 +294,48 @@ void Reset();
 void UseManualClock();
 void AdvanceClock(int milliseconds);
 std::int64_t NowMs();
+
+// The control channel, for a test in another process than the one the
+// simulation runs in (gyusb-editor-sim): commands written as files into
+// `folder` are carried out from the hidapi calls and plug announcements of
+// that process, at most kControlCheckMs apart, so they take effect as soon as
+// the program next looks at the bus. Nothing runs in the background: a
+// program that makes no such call serves no command.
+//
+// A client writes one or more command lines to a file whose name does not
+// end in ".cmd" (a hidden ".name.tmp", say), then renames it to "NAME.cmd".
+// The files are taken in name order; each is removed and answered by
+// "NAME.reply", put in place whole (written, then renamed), holding one line
+// per command: "ok" or "error: " and what was wrong. Blank lines and lines
+// starting with '#' are skipped and get no answer line. Commands, PATH being
+// a receiver's path:
+//   add KEY=VALUE,...           a receiver as one entry of GYUSB_SIM describes
+//                               it; without path= it gets the first free sim:N
+//   remove PATH | unplug PATH | replug PATH [NEWPATH]
+//   faults PATH NAME+NAME...    sets exactly these faults (names as in
+//                               GYUSB_SIM; "none" clears them all)
+//   fault PATH NAME on|off      sets or clears one fault, keeping the others
+//   stall PATH MILLISECONDS     how long a write blocks under stalledwrite
+//   rate PATH REPORTS_PER_SECOND
+//   ring PATH on|off
+//   say PATH CODE [TEXT]        one report: the hexadecimal code, then the
+//                               text's bytes from offset 1 (a name for 0x47)
+//   flood PATH COUNT CODE [BYTE...]  COUNT reports of the hexadecimal bytes
+//   garbage PATH COUNT [SEED]   COUNT reports of random bytes
+//   set PATH process|midi NUMBER FIELD VALUE
+//                               changes one field of a running module (NUMBER
+//                               from 1, FIELD as in the state's JSON), as
+//                               another program sending that module would
+//   announce on|off|quiet
+//   state PATH FILE             writes the receiver's state as JSON to FILE
+//                               (relative to the folder unless absolute),
+//                               put in place whole
+// An empty `folder` closes the channel. False when the folder cannot be
+// watched; the channel is then closed. gyusb-editor-sim opens the folder
+// named by the environment variable GYUSB_SIM_CONTROL at its first hidapi
+// call, unless this function was called before.
+constexpr int kControlCheckMs = 20;
+bool ServeControlFolder(const std::string& folder);
 
 // Replaces all receivers with those the text describes. Receivers are separated
 // by ';' or new lines; each is a list of key=value pairs separated by ','.

@@ -39,6 +39,8 @@ class SimReceiver {
   void SetChecksumAnswer(int sum) { checksumAnswer_ = sum; }
   void SetMonitorRate(double reportsPerSecond, std::int64_t nowUs);
   void ClearSentReports() { sent_.clear(); }
+  // The modules it runs, for a change made behind the editor's back.
+  Preset& Running() { return config_.running; }
 
   // One output report as written (byte 0 the report id); answers go to `out`.
   // False when the write fails (a fault), and then the receiver did not get it.

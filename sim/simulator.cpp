@@ -45,6 +45,7 @@ Simulator::Simulator() { RealNowUs(); }
 void Simulator::ConfigureFromEnvironmentOnce() {
   if (configured_) return;
   configured_ = true;
+  ConfigureAnnouncementsFromEnvironment();
   const char* text = std::getenv("GYUSB_SIM");
   if (text == nullptr || *text == '\0') {
     Add(DefaultReceiver());
@@ -52,6 +53,13 @@ void Simulator::ConfigureFromEnvironmentOnce() {
   }
   std::string error;
   if (!Configure(text, &error)) std::fprintf(stderr, "GYUSB_SIM: %s\n", error.c_str());
+}
+
+void Simulator::ConfigureAnnouncementsFromEnvironment() {
+  const char* mode = std::getenv("GYUSB_SIM_ANNOUNCE");
+  if (mode == nullptr || *mode == '\0') return;
+  if (!ParseAnnouncements(mode, announcements_))
+    std::fprintf(stderr, "GYUSB_SIM_ANNOUNCE: \"%s\" is none of on, off and quiet\n", mode);
 }
 
 bool Simulator::Configure(const std::string& textOrFile, std::string* error) {
@@ -77,7 +85,7 @@ void Simulator::AdvanceClock(std::int64_t microseconds) {
 void Simulator::Reset() {
   configured_ = true;
   manual_ = false;
-  announcing_ = true;
+  announcements_ = Announcements::kOn;
   receivers_.clear();
 }
 
@@ -111,7 +119,7 @@ Simulator::BusView Simulator::PresentNow() {
 }
 
 std::uint64_t Simulator::StartListening() {
-  if (!announcing_) return 0;
+  if (announcements_ == Announcements::kOff) return 0;
   listeners_[nextListener_] = PresentNow();
   return nextListener_++;
 }
@@ -124,6 +132,10 @@ std::vector<PlugEvent> Simulator::TakePlugEvents(std::uint64_t listener) {
   BusView& seen = found->second;
   const BusView now = PresentNow();
   std::vector<PlugEvent> events;
+  if (announcements_ == Announcements::kQuiet) {
+    seen = now;
+    return events;
+  }
   for (const auto& [path, session] : seen) {
     const auto still = now.find(path);
     if (still == now.end() || still->second != session) events.push_back({false, path});
@@ -152,6 +164,7 @@ void Simulator::CatchUpAll() {
     CountSkipped(*r, r->CatchUp(now, reports));
     Deliver(*r, reports);
   }
+  channel_.ServeIfDue(*this);
 }
 
 void Simulator::Deliver(SimReceiver& receiver, const std::vector<Emitted>& reports) {

@@ -3,6 +3,7 @@
 // exports and the control API are thin layers over it.
 #pragma once
 
+#include "control_channel.h"
 #include "gysim.h"
 #include "sim_receiver.h"
 
@@ -59,10 +60,13 @@ class Simulator {
   std::uint64_t StartListening();
   std::vector<PlugEvent> TakePlugEvents(std::uint64_t listener);
   void StopListening(std::uint64_t listener);
-  void SetAnnouncing(bool on) { announcing_ = on; }
+  void SetAnnouncements(Announcements mode) { announcements_ = mode; }
 
-  // Brings every receiver up to the current time and hands out what it said.
+  // Serves the control channel when a check is due, then brings every
+  // receiver up to the current time and hands out what it said. Every hidapi
+  // call and plug announcement comes through here.
   void CatchUpAll();
+  bool ServeControlFolder(const std::string& folder) { return channel_.Open(folder); }
   hid_device_* Open(const std::string& path);
   void Close(hid_device_* handle);
   // The receiver behind a live handle, or null when the handle is dead.
@@ -74,6 +78,7 @@ class Simulator {
 
  private:
   Simulator();
+  void ConfigureAnnouncementsFromEnvironment();
   void Deliver(SimReceiver& receiver, const std::vector<Emitted>& reports);
   void CountSkipped(SimReceiver& receiver, std::uint64_t skipped);
 
@@ -92,7 +97,8 @@ class Simulator {
   BusView PresentNow();
   std::map<std::uint64_t, BusView> listeners_;
   std::uint64_t nextListener_ = 1;
-  bool announcing_ = true;
+  Announcements announcements_ = Announcements::kOn;
+  ControlChannel channel_;
 };
 
 } // namespace gysim

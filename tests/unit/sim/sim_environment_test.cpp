@@ -1,11 +1,19 @@
-// How gyusb-editor-sim finds its receivers: from GYUSB_SIM at the first hidapi
-// call. ctest runs this binary once without the variable and once with it;
-// each run checks its own case.
+// How gyusb-editor-sim finds its receivers, its control channel and its plug
+// announcements: from GYUSB_SIM, GYUSB_SIM_CONTROL and GYUSB_SIM_ANNOUNCE at
+// the first hidapi call. ctest runs this binary once without the variables
+// and once with each; each run checks its own case.
+#include "gysim.h"
+
 #include <gtest/gtest.h>
 #include <hidapi/hidapi.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -77,6 +85,35 @@ TEST(SimEnvironment, TheVariableDescribesTheReceivers) {
   EXPECT_TRUE(found[1].path != found[0].path);
   EXPECT_FALSE(found[1].alive) << "the spare is silent";
   EXPECT_EQ(found[1].name, "");
+}
+
+// GYUSB_SIM_ANNOUNCE=quiet and GYUSB_SIM_CONTROL naming a folder: the
+// device monitor opens but hears nothing, and commands put into the folder
+// before the first hidapi call are carried out.
+TEST(SimEnvironment, TheChannelFolderAndTheAnnouncementsComeFromTheEnvironment) {
+  const char* folderName = std::getenv("GYUSB_SIM_CONTROL");
+  if (folderName == nullptr) GTEST_SKIP() << "the run with GYUSB_SIM_CONTROL checks this case";
+  namespace fs = std::filesystem;
+  const fs::path folder = folderName;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::ofstream(folder / ".first.tmp") << "unplug sim:1\n";
+  fs::rename(folder / ".first.tmp", folder / "first.cmd");
+
+  const std::uint64_t listener = gysim::StartListening();
+  EXPECT_NE(listener, 0u);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!fs::exists(folder / "first.reply") && std::chrono::steady_clock::now() < end) {
+    hid_free_enumeration(hid_enumerate(0, 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::ifstream reply(folder / "first.reply");
+  std::string line;
+  EXPECT_TRUE(std::getline(reply, line));
+  EXPECT_EQ(line, "ok");
+  EXPECT_TRUE(AskEveryReceiver().empty()) << "the only receiver was unplugged";
+  EXPECT_TRUE(gysim::TakePlugEvents(listener).empty()) << "quiet: nothing is announced";
+  fs::remove_all(folder);
 }
 
 } // namespace
