@@ -278,6 +278,7 @@ private:
     void vSendMidiModules(const std::vector<MidiModuleSend>& sends);
     void vOnListEvent(wxCommandEvent& event);
     void vOnListRefreshed();
+    void vTakeOverWithAnsweringReceiver();
     void vOnCurrentChosen(int index, bool byUser);
     void vProbeSilentReceiver();
     void vResetAll();

@@ -381,6 +381,27 @@ void KDGYUSB_frame::vOnListRefreshed()
     m_probeLost = false;
     vConnectArrivedReceiver();
     vProbeSilentReceiver();
+    vTakeOverWithAnsweringReceiver();
+}
+
+// With auto-connect on and nothing the user holds, a refresh that leaves no
+// receiver connected and none current makes the first answering one current
+// and connects it: the refresh that the loss of the last one started may have
+// begun before the link noticed the loss, and so without picking one.
+void KDGYUSB_frame::vTakeOverWithAnsweringReceiver()
+{
+    if (!m_usbList || Link().IsConnected() || m_userHold || m_autoConnect <= 0 || m_usbList->GetCurrentIndex() >= 0)
+        return;
+    const std::vector<ReceiverEntry>& entries = m_usbList->Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].bootLoader || entries[i].key == m_silentKey)
+            continue;
+        m_usbList->SetCurrentIndex(static_cast<int>(i));
+        vOnCurrentChosen(static_cast<int>(i), false);
+        if (m_infoControl)
+            m_infoControl->vRefreshList();
+        return;
+    }
 }
 
 // A receiver the keep-alive closed is probed again and again until it answers

@@ -20,6 +20,8 @@ struct DeviceChange
     Kind kind = Kind::Arrived;
     // The path hidapi opens the device by.
     std::string path;
+
+    bool operator==(const DeviceChange& other) const { return kind == other.kind && path == other.path; }
 };
 
 class DeviceWatch

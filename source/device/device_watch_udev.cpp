@@ -1,24 +1,31 @@
-// The device watch over libudev's monitor of hidraw nodes. The monitor listens
-// to the udev daemon, not the kernel, so a node is announced once its rules
-// (group, access lists) are applied and it can be opened.
+// The device watch over libudev's monitor of hidraw nodes and an inotify watch
+// of /dev. The monitor listens to the udev daemon, not the kernel, so a node
+// is announced once its rules (group, access lists) are applied and it can be
+// opened; the node itself, which the kernel makes, stands in for an
+// announcement that does not come (no daemon, or one whose events do not
+// reach this process, as in a container).
+#include "device_changes.h"
 #include "device_watch.h"
+#include "node_folder_watch.h"
 
 #include <libudev.h>
 #include <poll.h>
 
 namespace {
 
-class UdevDeviceWatch : public DeviceWatch
+class UdevMonitor
 {
 public:
-    UdevDeviceWatch(udev* context, udev_monitor* monitor) : m_udev(context), m_monitor(monitor) {}
-    ~UdevDeviceWatch() override
+    UdevMonitor(udev* context, udev_monitor* monitor) : m_udev(context), m_monitor(monitor) {}
+    ~UdevMonitor()
     {
         udev_monitor_unref(m_monitor);
         udev_unref(m_udev);
     }
+    UdevMonitor(const UdevMonitor&) = delete;
+    UdevMonitor& operator=(const UdevMonitor&) = delete;
 
-    std::vector<DeviceChange> TakeChanges() override
+    std::vector<DeviceChange> Take()
     {
         std::vector<DeviceChange> changes;
         while (HasEventWaiting()) {
@@ -55,6 +62,27 @@ private:
     udev_monitor* m_monitor;
 };
 
+// Either source may be missing, not both.
+class SystemDeviceWatch : public DeviceWatch
+{
+public:
+    SystemDeviceWatch(std::unique_ptr<UdevMonitor> monitor, std::unique_ptr<NodeFolderWatch> nodes)
+        : m_monitor(std::move(monitor)), m_nodes(std::move(nodes))
+    {
+    }
+
+    std::vector<DeviceChange> TakeChanges() override
+    {
+        return m_merger.Merge(m_monitor ? m_monitor->Take() : std::vector<DeviceChange>(),
+                              m_nodes ? m_nodes->Take() : std::vector<DeviceChange>(), DeviceChangeMerger::Clock::now());
+    }
+
+private:
+    std::unique_ptr<UdevMonitor> m_monitor;
+    std::unique_ptr<NodeFolderWatch> m_nodes;
+    DeviceChangeMerger m_merger{kAnnouncementGrace};
+};
+
 udev_monitor* OpenHidrawMonitor(udev* context)
 {
     udev_monitor* monitor = udev_monitor_new_from_netlink(context, "udev");
@@ -69,7 +97,7 @@ udev_monitor* OpenHidrawMonitor(udev* context)
 }
 
 // Without the daemon running (a container, a chroot) the monitor opens but
-// never hears anything; the caller is better served by its fallback.
+// never hears anything; the nodes are all there is to watch then.
 bool IsUdevRunning(udev* context)
 {
     udev_queue* queue = udev_queue_new(context);
@@ -80,9 +108,7 @@ bool IsUdevRunning(udev* context)
     return active;
 }
 
-} // namespace
-
-std::unique_ptr<DeviceWatch> OpenDeviceWatch()
+std::unique_ptr<UdevMonitor> OpenUdevMonitor()
 {
     udev* context = udev_new();
     if (!context)
@@ -92,5 +118,16 @@ std::unique_ptr<DeviceWatch> OpenDeviceWatch()
         udev_unref(context);
         return nullptr;
     }
-    return std::make_unique<UdevDeviceWatch>(context, monitor);
+    return std::make_unique<UdevMonitor>(context, monitor);
+}
+
+} // namespace
+
+std::unique_ptr<DeviceWatch> OpenDeviceWatch()
+{
+    std::unique_ptr<UdevMonitor> monitor = OpenUdevMonitor();
+    std::unique_ptr<NodeFolderWatch> nodes = NodeFolderWatch::Open("/dev", "hidraw");
+    if (!monitor && !nodes)
+        return nullptr;
+    return std::make_unique<SystemDeviceWatch>(std::move(monitor), std::move(nodes));
 }

@@ -1787,6 +1787,30 @@ TEST_F(ReadbackTest, AReadThatEndsInsideTheRealDialogsFirstUpdateClosesItAfterwa
     EXPECT_EQ(records[1].caption, "Read Preset from Receiver");
 }
 
+// The loss of the current receiver starts a refresh at once, before anything
+// announces the departure (if anything does); that refresh connects another
+// answering receiver.
+TEST_F(ConversationTest, TheRefreshALossStartsConnectsAnotherAnsweringReceiver)
+{
+    // Nothing announces the departure here, as in a container without udev events.
+    gysim::SetAnnouncements(gysim::Announcements::kQuiet);
+    Plug(kPath, "Stage Left");
+    Plug("sim:2", "Spare");
+    Open();
+    FinishRefresh();
+    Tick();
+    ASSERT_EQ(Link().GetPath(), kPath);
+    ASSERT_TRUE(gysim::Unplug(kPath));
+    Poll();
+    ASSERT_FALSE(Link().IsConnected());
+    Tick();
+    ASSERT_TRUE(List()->IsRefreshing()) << "the loss asked for a refresh";
+    RunAll(3000, [&] { return !List()->IsRefreshing(); });
+
+    EXPECT_TRUE(Link().IsConnected());
+    EXPECT_EQ(Link().GetPath(), "sim:2");
+}
+
 // What the user chose holds against auto-connect, the periodic refresh and
 // the refreshes of Scan, until the user connects again.
 TEST_F(ConversationTest, TheUsersDisconnectAndNoDeviceHoldAndScanDoesNotReconnectMidway)
@@ -1969,11 +1993,14 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Without a device monitor the periodic refresh still finds a receiver that
-// came back at a new path.
+// came back at a new path after the refresh its loss started was over.
 TEST_F(ConversationTest, WithoutADeviceMonitorThePeriodicRefreshFindsAReceiverAtItsNewPath)
 {
     gysim::SetPlugAnnouncements(false);
     OpenConnected();
+    ASSERT_TRUE(gysim::Unplug(kPath));
+    RunAll(5000);
+    ASSERT_FALSE(Link().IsConnected());
     ASSERT_TRUE(gysim::ReplugAt(kPath, "sim:9"));
     RunAll(5000);
     EXPECT_FALSE(Link().IsConnected()) << "nothing announced it";

@@ -30,6 +30,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class KDGYUSBFrameTestAccess {
@@ -161,9 +162,10 @@ struct FaultCase {
     bool editReachesTheReceiver;
 };
 
-void PrintTo(const FaultCase& faultCase, std::ostream* out)
+void PrintTo(const std::tuple<FaultCase, gysim::Announcements>& run, std::ostream* out)
 {
-    *out << faultCase.name;
+    *out << std::get<0>(run).name
+         << (std::get<1>(run) == gysim::Announcements::kQuiet ? " without device events" : "");
 }
 
 gysim::ReceiverConfig Receiver(const std::string& path)
@@ -174,11 +176,14 @@ gysim::ReceiverConfig Receiver(const std::string& path)
     return config;
 }
 
-class ReceiverFaultTest : public ::testing::TestWithParam<FaultCase> {
+// Every fault runs twice: with the system's plug announcements, and with a
+// device monitor that hears nothing, as in a container without udev events.
+class ReceiverFaultTest : public ::testing::TestWithParam<std::tuple<FaultCase, gysim::Announcements>> {
 protected:
     void SetUp() override
     {
         gysim::Reset();
+        gysim::SetAnnouncements(std::get<1>(GetParam()));
         ASSERT_NO_FATAL_FAILURE(EnterFolderWithOneLibraryPreset(m_workingFolder));
         m_previousDialogs = InstallDialogs(std::unique_ptr<UserDialogs>(m_dialogs));
     }
@@ -197,6 +202,11 @@ protected:
     }
 
     UsbLink& Link() const { return FrameLinkWindow(m_frame)->Link(); }
+
+    static const char* Mode()
+    {
+        return std::get<1>(GetParam()) == gysim::Announcements::kQuiet ? " (without device events)" : "";
+    }
 
     void Command(int id)
     {
@@ -281,7 +291,7 @@ protected:
 
 TEST_P(ReceiverFaultTest, TheWindowTellsTheTruthAndComesBack)
 {
-    const FaultCase& c = GetParam();
+    const FaultCase& c = std::get<0>(GetParam());
     OpenMonitoring(c.receivers);
     const FreezeMeter freeze;
 
@@ -295,7 +305,7 @@ TEST_P(ReceiverFaultTest, TheWindowTellsTheTruthAndComesBack)
     if (c.loss != Loss::None) {
         const long bound = c.loss == Loss::AtOnce ? kSecondWithMarginMs : 20000;
         EXPECT_TRUE(YieldUntil([&] { return shownDisconnected.Seen(); }, bound + 1000)) << StatusText();
-        std::printf("%s: shown disconnected, gauges empty after %ld ms\n", c.name, shownDisconnected.AtMs());
+        std::printf("%s%s: shown disconnected, gauges empty after %ld ms\n", c.name, Mode(), shownDisconnected.AtMs());
         EXPECT_LE(shownDisconnected.AtMs(), bound);
     }
     if (c.recover) {
@@ -311,14 +321,14 @@ TEST_P(ReceiverFaultTest, TheWindowTellsTheTruthAndComesBack)
     if (!c.connectedAtEnd.empty()) {
         EXPECT_TRUE(YieldUntil([&] { return connected.Seen(); }, 20000));
         const long reconnectMs = connected.AtMs();
-        std::printf("%s: connected to %s after %ld ms\n", c.name, c.connectedAtEnd.c_str(), reconnectMs);
+        std::printf("%s%s: connected to %s after %ld ms\n", c.name, Mode(), c.connectedAtEnd.c_str(), reconnectMs);
         if (c.reconnectWithinASecond) {
             EXPECT_LE(reconnectMs, kSecondWithMarginMs);
         }
     }
     // Long enough for a question, a box or a second connection to follow.
     YieldUntil([] { return false; }, 1500);
-    std::printf("%s: longest freeze %ld ms, %zu dialogs, at most %d box open at once\n", c.name,
+    std::printf("%s%s: longest freeze %ld ms, %zu dialogs, at most %d box open at once\n", c.name, Mode(),
                 freeze.LongestMs(), m_dialogs->Records().size(), m_dialogs->MostOpenAtOnce());
 
     EXPECT_EQ(Link().IsConnected(), !c.connectedAtEnd.empty());
@@ -341,7 +351,7 @@ TEST_P(ReceiverFaultTest, TheWindowTellsTheTruthAndComesBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ReceiverFaultTest,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         FaultCase{"unplugged", {kFirst}, [] { ASSERT_TRUE(gysim::Unplug(kFirst)); }, Loss::AtOnce, {}, "", false, 0,
                   0, false},
         FaultCase{"replugged at the same path", {kFirst}, [] { ASSERT_TRUE(gysim::Unplug(kFirst)); }, Loss::AtOnce,
@@ -369,8 +379,11 @@ INSTANTIATE_TEST_SUITE_P(
                   Loss::AtOnce, {}, "", false, 0, 1, false},
         FaultCase{"the current of two unplugged", {kFirst, kSecond}, [] { ASSERT_TRUE(gysim::Unplug(kFirst)); },
                   Loss::AtOnce, {}, kSecond, true, 1, 0, false}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) {
-        std::string name = info.param.name;
+                       ::testing::Values(gysim::Announcements::kOn, gysim::Announcements::kQuiet)),
+    [](const ::testing::TestParamInfo<std::tuple<FaultCase, gysim::Announcements>>& info) {
+        std::string name = std::get<0>(info.param).name;
+        if (std::get<1>(info.param) == gysim::Announcements::kQuiet)
+            name += " without device events";
         std::replace_if(
             name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
         return name;
