@@ -157,7 +157,9 @@ void wxkdGauge::OnWheel(wxMouseEvent& event)
 void wxkdGauge::OnLeftDown(const wxkdGaugeModel::BarPoint& at)
 {
     StartDrag(at.across, at.along);
-    SendValueEvent(m_model.ClickAt(at.along, at.length));
+    const int first = GetValue();
+    const int second = GetSecondValue();
+    SendValueEventIfMoved(m_model.ClickAt(at.along, at.length), first, second);
     Refresh();
 }
 
@@ -168,8 +170,19 @@ void wxkdGauge::OnKeyDown(wxKeyEvent& event)
 
 void wxkdGauge::MoveSelected(int d)
 {
-    SendValueEvent(m_model.MoveSelected(d));
+    const int first = GetValue();
+    const int second = GetSecondValue();
+    SendValueEventIfMoved(m_model.MoveSelected(d), first, second);
     Refresh();
+}
+
+// A drag or key past either end leaves the value where it was: that is no
+// edit, and reports nothing.
+void wxkdGauge::SendValueEventIfMoved(wxkdGaugeModel::Marker marker, int firstBefore, int secondBefore)
+{
+    const bool first = marker == wxkdGaugeModel::Marker::First;
+    if (first ? GetValue() != firstBefore : GetSecondValue() != secondBefore)
+        SendValueEvent(marker);
 }
 
 void wxkdGauge::SendValueEvent(wxkdGaugeModel::Marker marker)

@@ -60,6 +60,7 @@ private:
     void OnLeftDown(const wxkdGaugeModel::BarPoint& at);
     void OnKeyDown(wxKeyEvent& event);
     void MoveSelected(int d);
+    void SendValueEventIfMoved(wxkdGaugeModel::Marker marker, int firstBefore, int secondBefore);
     void SendValueEvent(wxkdGaugeModel::Marker marker);
 
     wxkdGaugeModel m_model;

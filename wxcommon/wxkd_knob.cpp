@@ -210,9 +210,14 @@ void wxkdKnob::OnKeyDown(wxKeyEvent& event)
     HandleArrowKey(event, [this](int step) { ChangeByUser(step, true); });
 }
 
+// A turn past either end leaves the value where it was: that is no edit, and
+// reports nothing.
 void wxkdKnob::ChangeByUser(int v, bool relative)
 {
+    const int before = GetValue();
     m_model.SetValue(v, relative, true);
+    if (GetValue() == before)
+        return;
     SendValueEvent();
     Refresh();
 }

@@ -42,6 +42,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -327,6 +328,9 @@ private:
     wxString PresetFolder() const;
     FileDialogRequest PresetFileDialog(const wxString& title, long style);
     bool bSaveChangesBeforeLoading();
+    // A path to save a preset to, chosen in the file dialog; a file that is
+    // there already is replaced only after a Yes. Nothing when cancelled.
+    std::optional<wxString> AskPresetSavePath(const wxString& title);
     void vLoadPresetCommand();
     void vOnRecentFile(wxCommandEvent& event);
     void vTakeLoadedPreset(Preset&& loaded);

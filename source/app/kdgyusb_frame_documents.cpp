@@ -126,8 +126,28 @@ bool KDGYUSB_frame::bSaveChangesBeforeLoading()
         return true;
     const int answer = Dialogs().ShowMessage(
         "Your current preset has been modified.\nDo you want to save the changes before loading?",
-        "Please confirm", wxYES_NO | wxICON_QUESTION, this);
+        "Please confirm", wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
+    if (answer == wxCANCEL)
+        return false;
     return answer != wxYES || SavePresetAs();
+}
+
+// The file dialog's own question about a file that is there already would
+// take Return for Replace; this one defaults to No, which asks for another
+// name. It also asks about the name the preset is written to, ".gys" added.
+std::optional<wxString> KDGYUSB_frame::AskPresetSavePath(const wxString& title)
+{
+    FileDialogRequest request = PresetFileDialog(title, wxFD_SAVE);
+    for (;;) {
+        const std::optional<wxString> chosen = Dialogs().AskFilePath(request);
+        if (!chosen || !wxFileExists(PresetSavePath(*chosen)))
+            return chosen;
+        const wxString question = "A file named \"" + wxFileName(PresetSavePath(*chosen)).GetFullName()
+            + "\" already exists.\nDo you want to replace it?";
+        if (Dialogs().ShowMessage(question, "Please confirm", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES)
+            return chosen;
+        request.fileName = wxFileName(*chosen).GetFullName();
+    }
 }
 
 void KDGYUSB_frame::vLoadPresetCommand()
@@ -241,8 +261,7 @@ void KDGYUSB_frame::vEndSoloAndMute()
 bool KDGYUSB_frame::SavePresetAs()
 {
     vEndSoloAndMute();
-    const auto chosen = Dialogs().AskFilePath(
-        PresetFileDialog("Save Gyrot USBStick file to...", wxFD_SAVE | wxFD_OVERWRITE_PROMPT));
+    const auto chosen = AskPresetSavePath("Save Gyrot USBStick file to...");
     if (!chosen)
         return false;
     const wxString path = PresetSavePath(*chosen);

@@ -93,8 +93,7 @@ void KDGYUSB_frame::vTakeReceiverPreset(const Preset& received)
 // editor's own preset and its file stay as they are.
 bool KDGYUSB_frame::SaveReceiverPresetAs(const Preset& received)
 {
-    const auto chosen = Dialogs().AskFilePath(
-        PresetFileDialog("Save the receiver's preset to...", wxFD_SAVE | wxFD_OVERWRITE_PROMPT));
+    const auto chosen = AskPresetSavePath("Save the receiver's preset to...");
     if (!chosen)
         return false;
     const wxString path = PresetSavePath(*chosen);

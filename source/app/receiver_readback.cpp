@@ -25,8 +25,8 @@ std::string ReadbackResultText(const std::vector<FieldDifference>& differences)
 
 std::vector<std::string> ReadbackChoices()
 {
-    return {"Take the receiver's preset into the editor", "Send the editor's preset to the receiver",
-            "Save the receiver's preset to a file..."};
+    return {"Save the receiver's preset to a file...", "Send the editor's preset to the receiver",
+            "Take the receiver's preset into the editor"};
 }
 
 std::string ReadbackFailureText(const std::string& problem)

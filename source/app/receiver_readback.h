@@ -13,7 +13,9 @@
 std::string ReadbackResultText(const std::vector<FieldDifference>& differences);
 
 // The ways out of a read that found differences, in the order of the choice.
-enum class ReadbackChoice { TakeReceivers = 0, SendEditors = 1, SaveReceivers = 2 };
+// The first is chosen unless the user picks another, so it is the one that
+// replaces nothing.
+enum class ReadbackChoice { SaveReceivers = 0, SendEditors = 1, TakeReceivers = 2 };
 std::vector<std::string> ReadbackChoices();
 
 // The error box of a read that did not complete, naming its reason.

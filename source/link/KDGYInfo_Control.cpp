@@ -149,6 +149,13 @@ void KDGYInfo_Control::vRefreshList()
     for (std::size_t i = 0; i < entries.size(); ++i)
         m_list->Append(RowText(entries[i], static_cast<int>(i)));
     m_list->SetSelection(m_usbList->GetCurrentIndex() + 1);
+    vNameChosenRowInTip();
+}
+
+// The box is too narrow for most names; its tip tells the whole row.
+void KDGYInfo_Control::vNameChosenRowInTip()
+{
+    m_list->SetToolTip(m_list->GetStringSelection());
 }
 
 // Queued work runs only when the busy state ends: a choice carried out while a
@@ -220,6 +227,7 @@ void KDGYInfo_Control::vOnChoice(wxCommandEvent& event)
 {
     const int row = event.GetSelection();
     std::printf("choice made: %d\n", row);
+    vNameChosenRowInTip();
     if (m_busy) {
         m_queuedChoice = row;
         std::printf("***** have to queue selection: %d\n", row);

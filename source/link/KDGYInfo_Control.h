@@ -41,6 +41,8 @@ public:
 
     // Rebuilds the rows from the list manager and selects its current receiver.
     void vRefreshList();
+    // The whole text of the chosen row, as the tip of the list box.
+    void vNameChosenRowInTip();
     // Enters or leaves the busy state; leaving it carries out a queued scan or,
     // failing that, a queued choice.
     void vSetScanBusy(bool busy, bool lock);

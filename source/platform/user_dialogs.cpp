@@ -4,8 +4,13 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
+#include <wx/listbox.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
 #include <wx/textdlg.h>
+#include <wx/tokenzr.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,6 +36,34 @@ private:
     wxProgressDialog m_dialog;
 };
 
+// A single choice that fits the screen whatever its message: a long message
+// shows its details in a box that scrolls, and the list shows every choice
+// up to a dozen rows.
+class ChoiceDialog : public wxSingleChoiceDialog {
+public:
+    ChoiceDialog(wxWindow* parent, const ChoiceMessage& text, const wxString& caption, const wxArrayString& choices,
+                 long style)
+        : wxSingleChoiceDialog(parent, text.message, caption, choices, nullptr, style)
+    {
+        if (!text.details.empty())
+            GetSizer()->Insert(1, new wxTextCtrl(this, wxID_ANY, text.details, wxDefaultPosition, kDetailsSize,
+                                                 wxTE_MULTILINE | wxTE_READONLY),
+                               1, wxEXPAND | wxALL, kBorder);
+        const int rows = std::min(static_cast<int>(choices.size()), kMostRows);
+        m_listbox->SetMinSize(wxSize(kListWidth, rows * (m_listbox->GetCharHeight() + kRowPadding)));
+        GetSizer()->SetSizeHints(this);
+        Fit();
+        Centre();
+    }
+
+private:
+    static constexpr int kMostRows = 12;
+    static constexpr int kRowPadding = 10;
+    static constexpr int kListWidth = 360;
+    static constexpr int kBorder = 10;
+    inline static const wxSize kDetailsSize{460, 220};
+};
+
 class WxDialogs : public UserDialogs {
 public:
     int ShowMessage(const wxString& text, const wxString& caption, long style,
@@ -51,7 +84,7 @@ public:
     int AskChoice(const wxString& message, const wxString& caption, const wxArrayString& choices,
                   long style, wxWindow* parent) override
     {
-        wxSingleChoiceDialog dialog(parent, message, caption, choices, nullptr, style);
+        ChoiceDialog dialog(parent, SplitChoiceMessage(message), caption, choices, style);
         if (dialog.ShowModal() != wxID_OK)
             return -1;
         return dialog.GetSelection();
@@ -100,6 +133,23 @@ wxString ShortenLongWords(const wxString& text, std::size_t maxRun)
         }
     }
     return shortened + ShortenedWord(word, maxRun);
+}
+
+ChoiceMessage SplitChoiceMessage(const wxString& text, std::size_t maxLines)
+{
+    const wxArrayString lines = wxStringTokenize(text, "\n", wxTOKEN_RET_EMPTY_ALL);
+    if (lines.size() <= maxLines)
+        return {text, wxString()};
+    std::size_t first = 1;
+    std::size_t last = lines.size() - 1;
+    while (first < last && wxString(lines[first]).Trim().empty())
+        ++first;
+    while (last > first && wxString(lines[last - 1]).Trim().empty())
+        --last;
+    ChoiceMessage parts{lines[0] + "\n" + lines.back(), wxString()};
+    for (std::size_t i = first; i < last; ++i)
+        parts.details += lines[i] + (i + 1 < last ? "\n" : "");
+    return parts;
 }
 
 UserDialogs& Dialogs()

@@ -40,6 +40,16 @@ public:
 // so that no box grows wider than the screen for one word.
 wxString ShortenLongWords(const wxString& text, std::size_t maxRun = 100);
 
+// A choice's message of more than `maxLines` lines, cut for a dialog of a
+// size that fits the screen: its first and last lines stay the message, the
+// lines between are the details shown in a box of their own that scrolls.
+// A shorter message stays whole, with no details.
+struct ChoiceMessage {
+    wxString message;
+    wxString details;
+};
+ChoiceMessage SplitChoiceMessage(const wxString& text, std::size_t maxLines = 12);
+
 class UserDialogs {
 public:
     virtual ~UserDialogs() = default;

@@ -185,6 +185,7 @@ TEST_F(DocumentsTest, LoadingOverUnsavedChangesAsksAndAYesLoadsOnlyAfterTheSave)
         {"yes, saved", wxYES, "kept",
          {"Please confirm", "Save Gyrot USBStick file to...", "Load Gyrot USBStick file from"}, true},
         {"no", wxNO, nullptr, {"Please confirm", "Load Gyrot USBStick file from"}, true},
+        {"cancel, or Escape", wxCANCEL, nullptr, {"Please confirm"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,7 +203,7 @@ TEST_F(DocumentsTest, LoadingOverUnsavedChangesAsksAndAYesLoadsOnlyAfterTheSave)
         const ScriptedDialogs::Record& question = m_dialogs->Records().at(0);
         EXPECT_EQ(question.text,
                   "Your current preset has been modified.\nDo you want to save the changes before loading?");
-        EXPECT_EQ(question.style, wxYES_NO | wxICON_QUESTION);
+        EXPECT_EQ(question.style, wxYES_NO | wxCANCEL | wxICON_QUESTION);
         const Preset& preset = Access::PresetOf(*frame);
         EXPECT_EQ(preset.GetName(), c.loads ? "basic" : "my frist GY preset");
         EXPECT_EQ(preset.IsModified(), c.loads ? 0 : 1);
@@ -255,7 +256,37 @@ TEST_F(DocumentsTest, LoadingNamesTheWindowAfterTheFileAndAppliesItsLayout)
     EXPECT_EQ(save.title, "Save Gyrot USBStick file to...");
     EXPECT_EQ(save.fileName, "three axis basic");
     EXPECT_EQ(save.folder, PresetFolder());
-    EXPECT_EQ(save.style, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    EXPECT_EQ(save.style, wxFD_SAVE) << "the window asks about a file there itself";
+}
+
+// Replacing a file takes a Yes: No (the default, and Escape) asks for another
+// name. The question is about the file written, ".gys" added to a bare name.
+TEST_F(DocumentsTest, SaveAsOverAnExistingFileAsksAndNoKeepsTheFile)
+{
+    WritePreset(InPresets("gig.gys"), SamplePreset("old"), SampleLayout());
+    KDGYUSB_frame* frame = OpenModified();
+    m_dialogs->AnswerFilePath(InPresets("gig"));
+    m_dialogs->AnswerMessage(wxNO);
+    m_dialogs->AnswerFilePath(std::nullopt);
+
+    EXPECT_FALSE(frame->SavePresetAs());
+    EXPECT_EQ(DialogCaptions(), (std::vector<wxString>{"Save Gyrot USBStick file to...", "Please confirm",
+                                                       "Save Gyrot USBStick file to..."}));
+    const ScriptedDialogs::Record& question = m_dialogs->Records().at(1);
+    EXPECT_EQ(question.text, "A file named \"gig.gys\" already exists.\nDo you want to replace it?");
+    EXPECT_EQ(question.style, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    EXPECT_EQ(m_dialogs->Records().at(2).request.fileName, "gig") << "the name typed is offered again";
+    PresetFile kept;
+    ASSERT_EQ(ReadPresetFileAt(InPresets("gig.gys").ToStdString(), kept), std::nullopt);
+    EXPECT_EQ(kept.preset.GetName(), "old");
+    EXPECT_EQ(Access::PresetOf(*frame).IsModified(), 1);
+
+    m_dialogs->ClearRecords();
+    m_dialogs->AnswerFilePath(InPresets("gig.gys"));
+    m_dialogs->AnswerMessage(wxYES);
+    EXPECT_TRUE(frame->SavePresetAs());
+    ASSERT_EQ(ReadPresetFileAt(InPresets("gig.gys").ToStdString(), kept), std::nullopt);
+    EXPECT_EQ(kept.preset.GetName(), "my frist GY preset");
 }
 
 // The file holds the preset record, then the layout of the window: the new
@@ -556,6 +587,7 @@ TEST_F(DocumentsTest, SaveAsOverALinkWritesTheFileItPointsTo)
     ASSERT_EQ(symlink("real.gys", InPresets("link.gys").fn_str()), 0);
     KDGYUSB_frame* frame = OpenModified();
     m_dialogs->AnswerFilePath(InPresets("link.gys"));
+    m_dialogs->AnswerMessage(wxYES);
 
     EXPECT_TRUE(frame->SavePresetAs());
 
@@ -598,6 +630,9 @@ TEST_F(DocumentsTest, AFailedSaveIsReportedAndLosesNothing)
         KDGYUSB_frame* frame = OpenModified();
         const wxString title = frame->GetTitle();
         m_dialogs->AnswerFilePath(InPresets(c.target));
+        const bool replaces = wxFileExists(InPresets(c.target));
+        if (replaces)
+            m_dialogs->AnswerMessage(wxYES);
 
         bool saved = true;
         if (what == "full disk") {
@@ -612,8 +647,11 @@ TEST_F(DocumentsTest, AFailedSaveIsReportedAndLosesNothing)
         }
 
         EXPECT_FALSE(saved);
-        ASSERT_EQ(DialogCaptions(), (std::vector<wxString>{"Save Gyrot USBStick file to...", "Error"}));
-        const ScriptedDialogs::Record& error = m_dialogs->Records()[1];
+        std::vector<wxString> captions{"Save Gyrot USBStick file to...", "Error"};
+        if (replaces)
+            captions.insert(captions.begin() + 1, "Please confirm");
+        ASSERT_EQ(DialogCaptions(), captions);
+        const ScriptedDialogs::Record& error = m_dialogs->Records().back();
         EXPECT_TRUE(error.text.Contains(InPresets(c.target))) << error.text;
         EXPECT_TRUE(error.text.Contains(c.reason)) << error.text;
         EXPECT_EQ(error.style, wxOK | wxICON_ERROR);

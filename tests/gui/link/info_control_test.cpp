@@ -125,6 +125,9 @@ TEST_F(InfoControlTest, RowsNameTheReceiversAndSelectTheCurrentOne)
     list->SetCurrentIndex(2);
     control->vRefreshList();
     EXPECT_EQ(Rows()->GetSelection(), 3);
+    list->SetCurrentIndex(1);
+    control->vRefreshList();
+    EXPECT_EQ(Rows()->GetToolTipText(), "Gyrot USB - Spare") << "the box cuts long names; its tip does not";
 
     auto* orphan = new KDGYInfo_Control(mainFrame, nullptr, &mainWindow->Link(), nullptr);
     EXPECT_EQ(wxDynamicCast(orphan->FindWindow(KDGYInfo_Control::ID_LIST), wxChoice)->GetCount(), 0u);

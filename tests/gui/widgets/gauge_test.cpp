@@ -137,8 +137,8 @@ TEST_F(GaugeTest, DragsCannotCrossTheOtherValue)
     SendMouse(gauge, wxEVT_LEFT_UP, 10, 0);
     EXPECT_EQ(gauge->GetSecondValue(), 107) << "the second value stops at the first";
     EXPECT_EQ(gauge->GetValue(), 107);
-    ExpectEvents({{wxEVT_GAUGE_SECOND_VALUE, 20}, {wxEVT_GAUGE_SECOND_VALUE, 50},
-                  {wxEVT_GAUGE_SECOND_VALUE, 107}});
+    // The click on the value it had is no change; the drag stops at the first value.
+    ExpectEvents({{wxEVT_GAUGE_SECOND_VALUE, 50}, {wxEVT_GAUGE_SECOND_VALUE, 107}});
 
     gauge->SetSecondValue(20);
     SendMouse(gauge, wxEVT_LEFT_DOWN, 10, 128 - 110, kLeftHeld);

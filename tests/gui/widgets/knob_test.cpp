@@ -181,7 +181,9 @@ TEST_F(KnobTest, MotionWithoutTheButtonDoesNothing)
     EXPECT_TRUE(m_events.empty());
 }
 
-TEST_F(KnobTest, KeysStopOrWrapAtTheEndsAndAlwaysSend)
+// A step that stays at an end changes nothing and sends nothing: a knob held
+// against its end must not send the same module again and again.
+TEST_F(KnobTest, KeysStopOrWrapAtTheEndsAndSendOnlyAChange)
 {
     struct Case { int start; int key; bool wrap; int expected; };
     const Case cases[] = {
@@ -197,9 +199,25 @@ TEST_F(KnobTest, KeysStopOrWrapAtTheEndsAndAlwaysSend)
         wxkdKnob* knob = MakeKnob(c.start, c.wrap);
         SendKey(knob, c.key);
         EXPECT_EQ(knob->GetValue(), c.expected) << c.start << (c.wrap ? " wrap" : "");
-        ExpectOneEvent(knob, c.expected);
+        if (c.expected == c.start) {
+            EXPECT_TRUE(m_events.empty()) << c.start;
+        } else {
+            ExpectOneEvent(knob, c.expected);
+        }
         knob->Destroy();
     }
+}
+
+TEST_F(KnobTest, ADragPastTheEndSendsTheEndOnce)
+{
+    wxkdKnob* knob = MakeKnob(120);
+    SendMouse(knob, wxEVT_LEFT_DOWN, 37, 50, kLeftHeld);
+    ExpectOneEvent(knob, 127);
+    for (int y = 45; y > 0; y -= 10)
+        SendMouse(knob, wxEVT_MOTION, 37, y, kLeftHeld);
+    SendMouse(knob, wxEVT_LEFT_UP, 37, 0);
+    EXPECT_EQ(knob->GetValue(), 127);
+    EXPECT_TRUE(m_events.empty()) << m_events.size() << " reports of an unchanged value";
 }
 
 TEST_F(KnobTest, TabStillMovesTheFocusOnWhileOtherKeysAreSwallowed)

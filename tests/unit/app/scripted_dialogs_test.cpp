@@ -146,3 +146,20 @@ TEST(ShortenLongWordsTest, OnlyWordsLongerThanTheLimitAreShortenedAroundAnEllips
 }
 
 } // namespace
+
+TEST(SplitChoiceMessageTest, ALongMessageKeepsItsFirstAndLastLinesAndTheRestBecomesDetails)
+{
+    wxString text = "The receiver differs from the editor in 14 modules:\n";
+    for (int module = 1; module <= 14; ++module)
+        text += wxString::Format("\nMIDI %d: channel 2 on the receiver, 5 in the editor", module);
+    text += "\n\nWhat do you want to do?";
+    const ChoiceMessage parts = SplitChoiceMessage(text);
+    EXPECT_EQ(parts.message, "The receiver differs from the editor in 14 modules:\nWhat do you want to do?");
+    EXPECT_TRUE(parts.details.StartsWith("MIDI 1: channel 2")) << parts.details;
+    EXPECT_TRUE(parts.details.EndsWith("MIDI 14: channel 2 on the receiver, 5 in the editor")) << parts.details;
+    EXPECT_EQ(parts.details.Freq('\n'), 13);
+
+    const wxString shortText = "The receiver differs:\n\nMIDI 3: channel\n\nWhat do you want to do?";
+    EXPECT_EQ(SplitChoiceMessage(shortText).message, shortText);
+    EXPECT_TRUE(SplitChoiceMessage(shortText).details.empty());
+}
