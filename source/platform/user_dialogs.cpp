@@ -51,6 +51,8 @@ public:
                                1, wxEXPAND | wxALL, kBorder);
         const int rows = std::min(static_cast<int>(choices.size()), kMostRows);
         m_listbox->SetMinSize(wxSize(kListWidth, rows * (m_listbox->GetCharHeight() + kRowPadding)));
+        if (wxSizerItem* list = GetSizer()->GetItem(m_listbox, true))
+            list->SetProportion(0);
         GetSizer()->SetSizeHints(this);
         Fit();
         Centre();
