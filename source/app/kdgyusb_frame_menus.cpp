@@ -4,13 +4,14 @@
 #include "about_box.h"
 #include "kdgymidi_panel.h"
 #include "kdgyprocess_panel.h"
-#include "settings_file.h"
 #include "web_sites.h"
 #include "wxkdUSBConnection.h"
+#include "wxkd_spin_ctrl.h"
 
 #include <wx/accel.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/scrolwin.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kRecentFileCount = 9;
 constexpr int kSeparatorsBeforeReceiverList = 6;
 const wxSize kToolPictureSize(32, 32);
 
@@ -102,6 +102,13 @@ wxBitmap BlankToolPicture()
     return wxBitmap(blank);
 }
 
+// A check item's mark, whatever sent the command; false for other items.
+bool IsChecked(const wxMenuBar* menuBar, int id)
+{
+    const wxMenuItem* item = menuBar ? menuBar->FindItem(id) : nullptr;
+    return item && item->IsCheckable() && item->IsChecked();
+}
+
 } // namespace
 
 void KDGYUSB_frame::vCreateMenuBar()
@@ -112,12 +119,13 @@ void KDGYUSB_frame::vCreateMenuBar()
     menuBar->Append(MakeEditMenu(), "&Edit");
     menuBar->Append(MakeUsbMenu(), "&USB");
     menuBar->Append(MakeViewMenu(), "&View");
-    menuBar->Append(MakeOptionsMenu(m_autoFirmwareCheck == 1), "&Options");
+    menuBar->Append(MakeOptionsMenu(m_settings.AutoFirmwareCheck()), "&Options");
     menuBar->Append(MakeHelpMenu(), "&Help");
-    vAddDeveloperMenu(menuBar);
+    m_developer->AddMenu(menuBar);
     SetMenuBar(menuBar);
-    vCreateRecentFiles(recentMenu);
-    vUpdateEditMenu();
+    m_document.RecentFiles().UseMenu(recentMenu);
+    m_settings.LoadRecentFiles(m_document.RecentFiles());
+    m_document.OnRecentFilesChanged([this](wxFileHistory& recent) { m_settings.SaveRecentFiles(recent); });
 }
 
 void KDGYUSB_frame::vUpdateEditMenu()
@@ -125,21 +133,13 @@ void KDGYUSB_frame::vUpdateEditMenu()
     wxMenuBar* menuBar = GetMenuBar();
     if (!menuBar)
         return;
-    const std::string undo = m_history.UndoName();
-    const std::string redo = m_history.RedoName();
+    const std::string undo = m_document.UndoName();
+    const std::string redo = m_document.RedoName();
     menuBar->SetLabel(wxID_UNDO, (undo.empty() ? wxString("&Undo") : "&Undo " + wxString::FromUTF8(undo)) + "\tCtrl+Z");
     menuBar->SetLabel(wxID_REDO,
                       (redo.empty() ? wxString("&Redo") : "&Redo " + wxString::FromUTF8(redo)) + "\tCtrl+Shift+Z");
-    menuBar->Enable(wxID_UNDO, m_history.CanUndo());
-    menuBar->Enable(wxID_REDO, m_history.CanRedo());
-}
-
-void KDGYUSB_frame::vCreateRecentFiles(wxMenu* recentMenu)
-{
-    m_fileHistory = std::make_unique<wxFileHistory>(kRecentFileCount, wxID_FILE1);
-    m_fileHistory->UseMenu(recentMenu);
-    const auto config = OpenSettingsFile(m_userFolders.settingsFile);
-    m_fileHistory->Load(*config);
+    menuBar->Enable(wxID_UNDO, m_document.CanUndo());
+    menuBar->Enable(wxID_REDO, m_document.CanRedo());
 }
 
 void KDGYUSB_frame::vCreateToolBar()
@@ -150,9 +150,6 @@ void KDGYUSB_frame::vCreateToolBar()
     toolBar->SetToolSeparation(10);
     toolBar->SetToolBitmapSize(kToolPictureSize);
 
-    m_bmpMonitorOn = LoadToolPicture("button_bar_monitor_on.png");
-    m_bmpMonitorOff = LoadToolPicture("button_bar_monitor_off.png");
-
     struct Tool {
         int id;
         const char* label;
@@ -161,28 +158,22 @@ void KDGYUSB_frame::vCreateToolBar()
         const char* shortHelp;
     };
     const Tool tools[] = {
-        {ID_SEND_ALL, "Reload", wxITEM_NORMAL, LoadToolPicture("button_reload.png"),
-         "Reload GYUsb Stick"},
-        {ID_MONITOR, "Monitor", wxITEM_NORMAL, m_bmpMonitorOn, "Monitor All Values"},
-        {ID_COLLAPSE, "Collapse", wxITEM_NORMAL, LoadToolPicture("button_compress.png"),
-         "Collapse All Modules"},
-        {ID_EXPAND, "Expand", wxITEM_NORMAL, LoadToolPicture("button_expand.png"),
-         "Expand Enabled Modules"},
-        {ID_UNSOLO, "Un-Solo", wxITEM_NORMAL, LoadToolPicture("button_unsolo.png"),
-         "Un-Solo all Modules"},
+        {ID_SEND_ALL, "Reload", wxITEM_NORMAL, LoadToolPicture("button_reload.png"), "Reload GYUsb Stick"},
+        {ID_MONITOR, "Monitor", wxITEM_NORMAL, LoadToolPicture("button_bar_monitor_on.png"), "Monitor All Values"},
+        {ID_COLLAPSE, "Collapse", wxITEM_NORMAL, LoadToolPicture("button_compress.png"), "Collapse All Modules"},
+        {ID_EXPAND, "Expand", wxITEM_NORMAL, LoadToolPicture("button_expand.png"), "Expand Enabled Modules"},
+        {ID_UNSOLO, "Un-Solo", wxITEM_NORMAL, LoadToolPicture("button_unsolo.png"), "Un-Solo all Modules"},
         {ID_MUTE, "Mute", wxITEM_CHECK, LoadToolPicture("button_mute.png"), "Mute Modules"},
-        {ID_RADIO_RESET, "Radio Reset", wxITEM_NORMAL, LoadToolPicture("button_radio.png"),
-         "Reset Radio Connection"},
-        {ID_BURN, "Burn", wxITEM_NORMAL, LoadToolPicture("button_burn.png"),
-         "Burn Preset to GYUSB stick"},
+        {ID_RADIO_RESET, "Radio Reset", wxITEM_NORMAL, LoadToolPicture("button_radio.png"), "Reset Radio Connection"},
+        {ID_BURN, "Burn", wxITEM_NORMAL, LoadToolPicture("button_burn.png"), "Burn Preset to GYUSB stick"},
     };
     for (const Tool& tool : tools)
-        toolBar->AddTool(tool.id, tool.label, tool.picture, wxNullBitmap, tool.kind,
-                         tool.shortHelp, wxEmptyString);
+        toolBar->AddTool(tool.id, tool.label, tool.picture, wxNullBitmap, tool.kind, tool.shortHelp, wxEmptyString);
     for (int separator = 0; separator < kSeparatorsBeforeReceiverList; ++separator)
         toolBar->AddSeparator();
-    m_infoControl = new KDGYInfo_Control(toolBar, m_usbList, &m_usb->Link(), &m_theme);
-    toolBar->AddControl(m_infoControl, wxEmptyString);
+    m_receiverBox = new KDGYInfo_Control(toolBar, &m_session->List(), &m_session->Link(), &m_theme);
+    m_session->SetReceiverBox(m_receiverBox);
+    toolBar->AddControl(m_receiverBox, wxEmptyString);
     toolBar->Realize();
     SetToolBar(toolBar);
 }
@@ -197,45 +188,76 @@ wxBitmap KDGYUSB_frame::LoadToolPicture(const wxString& fileName) const
     return wxBitmap(image);
 }
 
+void KDGYUSB_frame::vUpdateMonitorTool()
+{
+    const bool on = m_sync->IsMonitoring();
+    GetToolBar()->SetToolNormalBitmap(ID_MONITOR,
+                                      LoadToolPicture(on ? "button_bar_monitor_on.png" : "button_bar_monitor_off.png"));
+    GetMenuBar()->Check(ID_MONITOR, on);
+}
+
+// Called at every tick: the menu is touched only when the state changed.
+void KDGYUSB_frame::vShowConnectionInMenus(bool connected)
+{
+    wxMenuBar* menuBar = GetMenuBar();
+    const wxString connectLabel = connected ? "&Disconnect" : "&Connect";
+    if (menuBar->GetLabel(ID_CONNECT) != connectLabel)
+        menuBar->SetLabel(ID_CONNECT, connectLabel);
+    for (int id : {ID_READ_PRESET, ID_RENAME_RECEIVER, ID_IDENTIFY_RECEIVER, ID_ERASE_PRESET_MEMORY})
+        if (menuBar->IsEnabled(id) != connected)
+            menuBar->Enable(id, connected);
+    const bool updatable = connected || m_session->CurrentInBootLoader();
+    if (menuBar->IsEnabled(ID_FIRMWARE_UPDATE) != updatable)
+        menuBar->Enable(ID_FIRMWARE_UPDATE, updatable);
+}
+
+// A menu item and a tool with the same id run the same command; anything
+// else (the recent files) goes on to the handlers after this one.
 void KDGYUSB_frame::vOnMenu(wxCommandEvent& event)
 {
-    switch (event.GetId()) {
+    const int id = event.GetId();
+    if (m_developer->RunCommand(id, IsChecked(GetMenuBar(), id)))
+        return;
+    switch (id) {
     case ID_LOAD:
         vLoadPresetCommand();
         break;
     case ID_SAVE_AS:
         SavePresetAs();
         break;
-    case wxID_UNDO:
-        vUndoRedo(false);
+    case wxID_EXIT:
+        Close(false);
         break;
+    case wxID_UNDO:
     case wxID_REDO:
-        vUndoRedo(true);
+        vUndoRedo(id == wxID_REDO);
         break;
     case ID_MONITOR:
-        vToggleMonitor();
+        m_sync->SetMonitoring(!m_sync->IsMonitoring());
+        vUpdateMonitorTool();
         break;
     case ID_AUTOCONNECT:
-        m_autoConnect = GetMenuBar()->IsChecked(ID_AUTOCONNECT) ? 1 : 0;
+        m_session->SetAutoConnect(IsChecked(GetMenuBar(), id));
         break;
     case ID_CONNECT:
-        vToggleConnection();
+        m_session->ToggleConnection();
         break;
     case ID_UNSOLO:
-        vUnSolo();
+        m_sync->EndSolo();
         break;
     case ID_MUTE:
         vToggleMute();
         break;
     case ID_SEND_ALL:
         if (bReceiverConnectedOrSay("the modules were not sent."))
-            vSendAllModules();
+            m_sync->SendAllModules();
         break;
     case ID_BURN:
         vBurnPreset();
         break;
     case ID_RADIO_RESET:
-        vResetRadio();
+        if (bReceiverConnectedOrSay("the radio was not reset."))
+            m_session->Link().SendCommand(UsbCommand::RadioReset);
         break;
     case ID_READ_PRESET:
         vReadPresetFromReceiver();
@@ -244,38 +266,26 @@ void KDGYUSB_frame::vOnMenu(wxCommandEvent& event)
         vRenameReceiver();
         break;
     case ID_IDENTIFY_RECEIVER:
-        vIdentifyReceiver();
+        if (bReceiverConnectedOrSay("there is no receiver to identify."))
+            m_session->Identify();
         break;
     case ID_ERASE_PRESET_MEMORY:
         vEraseAllPresets();
         break;
     case ID_RESET_ALL:
-        vResetAll();
+        m_session->ResetAll();
         break;
     case ID_COLLAPSE:
-        vCollapseModules();
+        m_area->CollapseModules();
         break;
     case ID_EXPAND:
-        vExpandEnabledModules();
-        break;
-    case ID_BUFFERS:
-        vToggleDebugDialog();
-        break;
-    case ID_ADVANCED:
-        vShowDeveloperButtons(GetMenuBar()->IsChecked(ID_ADVANCED));
-        break;
-    case ID_CHECKSUM:
-        vSendFirmwareChecksum();
-        break;
-    case ID_DUMP_PERFORMANCE:
-        vDumpPerformance();
+        m_area->ExpandEnabledModules(m_document.GetPreset());
         break;
     case ID_FIRMWARE_UPDATE:
-        vRunFirmwareUpdate(false);
+        m_firmware->RunUpdate(false);
         break;
     case ID_AUTO_FIRMWARE_CHECK:
-        m_autoFirmwareCheck = GetMenuBar()->IsChecked(ID_AUTO_FIRMWARE_CHECK) ? 1 : 0;
-        vSaveSettings(m_userFolders.settingsFile);
+        m_settings.SetAutoFirmwareCheck(IsChecked(GetMenuBar(), id), m_document.FileName(), m_document.FullPath());
         break;
     case ID_ONLINE_HELP:
         wxLaunchDefaultBrowser(wxString(kMakerWebSite) + "/products/documentation/gy_usb_guide.php");
@@ -287,31 +297,88 @@ void KDGYUSB_frame::vOnMenu(wxCommandEvent& event)
         wxAboutBox(MakeAboutInfo(m_resourcesFolder), nullptr);
         break;
     default:
+        event.Skip();
         break;
     }
 }
 
-void KDGYUSB_frame::vCollapseModules()
+// The mute tool toggles itself; the sync says whether the modules are muted.
+void KDGYUSB_frame::vToggleMute()
 {
-    for (KDGYMIDI_Panel* panel : m_midiPanels)
-        panel->vSetExpanded(false, false);
-    for (KDGYProcess_Panel* panel : m_processPanels)
-        panel->vSetExpanded(false, false);
-    vRelayout();
+    m_sync->Mute(!m_sync->IsMuted());
+    GetToolBar()->ToggleTool(ID_MUTE, m_sync->IsMuted());
 }
 
-// The panels of disabled modules keep their state.
-void KDGYUSB_frame::vExpandEnabledModules()
+// A number typed into a spin control waits for a pause before it is taken;
+// it is taken first, as the edit it is, so that the undo reverts it rather
+// than an older step, and a later look at the hidden control cannot write it
+// into the layout the undo brings back. A solo or mute ends first, as before
+// a save: the steps hold the enabled flags the user set.
+void KDGYUSB_frame::vUndoRedo(bool redo)
 {
-    for (size_t i = 0; i < m_midiPanels.size(); ++i) {
-        const ModuleMidi* module = m_preset.GetMidi(i);
-        if (module && module->GetEnabled())
-            m_midiPanels[i]->vSetExpanded(true, false);
+    if (auto* typing = dynamic_cast<wxKDSpinCtrl*>(wxWindow::FindFocus()))
+        typing->TakePendingTypedValue();
+    if (redo ? !m_document.CanRedo() : !m_document.CanUndo())
+        return;
+    m_sync->EndSoloAndMute();
+    GetToolBar()->ToggleTool(ID_MUTE, false);
+    for (const ModuleRef& module : redo ? m_document.Redo() : m_document.Undo()) {
+        m_area->ShowModule(module);
+        Log(wxString::Format(module.list == ModuleList::Midi ? " Midi Send from module %d\n"
+                                                             : " Process send from module %d\n",
+                             static_cast<int>(module.index)));
+        m_sync->SendModule(module);
     }
-    for (size_t i = 0; i < m_processPanels.size(); ++i) {
-        const ModuleProcess* module = m_preset.GetProcess(i);
-        if (module && module->GetEnabled())
-            m_processPanels[i]->vSetExpanded(true, false);
+    vUpdateTitle();
+    vUpdateEditMenu();
+    vKeepFocusOnScreen();
+}
+
+// An undo can hide the control that had the focus (its layout or its panel's
+// body); the keys would go nowhere then, so the editor area takes the focus.
+void KDGYUSB_frame::vKeepFocusOnScreen()
+{
+    for (wxWindow* window = wxWindow::FindFocus(); window && window != this; window = window->GetParent())
+        if (!window->IsShown()) {
+            m_area->Window()->SetFocus();
+            return;
+        }
+}
+
+// Every edit made in a panel is a step of the Edit menu, marks the preset as
+// changed, shows it in the title and goes to a connected receiver at once, so
+// that the musician hears the change while turning the knob.
+void KDGYUSB_frame::vOnModuleChanged(wxCommandEvent& event)
+{
+    const auto index = static_cast<std::size_t>(event.GetInt());
+    if (event.GetEventType() == EVT_PROCESS_CALIBRATE) {
+        vCalibrate(event.GetInt());
+        return;
     }
-    vRelayout();
+    const bool midi = event.GetEventType() == EVT_MIDI_MODULE_CHANGED;
+    const ModuleRef module{midi ? ModuleList::Midi : ModuleList::Process, index};
+    m_document.RecordModuleEdit(module, m_sync->HoldsEnabledFlags());
+    vUpdateTitle();
+    vUpdateEditMenu();
+    Log(wxString::Format(midi ? " Midi Send from module %d\n" : " Process send from module %d\n", event.GetInt()));
+    m_sync->SendModule(module);
+}
+
+// "Center": the Process module takes the live value of the axis it listens to
+// as its centre. Only a monitored axis has a live value; the module then goes
+// to the receiver through its own module-changed event.
+void KDGYUSB_frame::vCalibrate(int index)
+{
+    const auto position = static_cast<std::size_t>(index);
+    ModuleProcess* process = index >= 0 ? m_document.GetPreset().GetProcess(position) : nullptr;
+    const int input = process ? process->GetInput() : -1;
+    if (input < 0 || !m_area->IsAxisMonitored(static_cast<std::size_t>(input))
+        || position >= m_area->ModulePanels(ModuleList::Process).size()) {
+        Log(wxString::Format(" Can't calibrate process module %d.\n  Maybe the Axis Monitor is off...\n", index));
+        return;
+    }
+    process->SetCalibration(m_area->AxisValue(static_cast<std::size_t>(input)));
+    m_area->ProcessPanel(position)->vUpdateControls();
+    m_area->ProcessPanel(position)->vNotifyModuleChanged();
+    Log(wxString::Format(" Calibration sent to Process Module %d\n", index));
 }

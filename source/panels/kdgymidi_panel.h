@@ -100,6 +100,7 @@ public:
     // One live output value (0 to 127); with onlyIfEnabled nothing changes for
     // a missing or disabled module.
     void vShowValue(int value, bool onlyIfEnabled);
+    void vShowLiveValue(int value, bool onlyIfEnabled) override { vShowValue(value, onlyIfEnabled); }
 
     // The mode layouts and their message sub-panels get their controls when
     // first shown; this builds those of every layout and sub-panel now.

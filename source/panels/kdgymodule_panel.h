@@ -70,6 +70,9 @@ public:
     bool HasBody() const;
     // Copies the module into the controls that exist; raises no control events.
     virtual void vUpdateControls() = 0;
+    // Shows a live output value of the module; with `onlyIfEnabled` only
+    // while the module is enabled.
+    virtual void vShowLiveValue(int value, bool onlyIfEnabled) = 0;
     bool IsExpanded() const;
     // Colours the output gauge while monitoring is on, greys it otherwise; the
     // value shows "---" while monitoring is off.

@@ -53,6 +53,7 @@ public:
     // One live output value (0 to 255); with onlyIfEnabled nothing changes for
     // a missing or disabled module; without redraw the gauge keeps its picture.
     void vShowValue(int value, bool onlyIfEnabled, bool redraw);
+    void vShowLiveValue(int value, bool onlyIfEnabled) override { vShowValue(value, onlyIfEnabled, true); }
 
 private:
     void vBuildBody() override;

@@ -2,6 +2,7 @@
 // developer setting, driven by events against a simulated receiver. The link
 // window's timer is delivered by hand, so each poll of the receiver is a step
 // of the test.
+#include "frame_parts.h"
 #include "gysim.h"
 #include "kdgyusb_frame.h"
 #include "screenshot.h"
@@ -24,14 +25,7 @@
 
 #include <sys/stat.h>
 
-class KDGYUSBFrameTestAccess {
-public:
-    static void FixLocalTime(KDGYUSB_frame& frame, const wxDateTime& time)
-    {
-        frame.m_localClock = [time] { return time; };
-    }
-    static wxkdUSBConnection* LinkWindow(KDGYUSB_frame& frame) { return frame.m_usb; }
-};
+using KDGYUSBFrameTestAccess = FrameParts;
 
 namespace {
 
@@ -89,15 +83,17 @@ protected:
         gysim::Reset();
     }
 
-    void Open(bool developer = true)
+    // `seams.localClock` names a performance dump.
+    void Open(bool developer = true, const SystemSeams& seams = {})
     {
         if (developer)
             WriteText(m_folder + "/gyusb.ini", "[GENERAL]\nDeveloper=1\n");
-        m_frame = new KDGYUSB_frame(nullptr, wxID_ANY, "Kordane Gyrot USB", kResources);
+        m_frame = new KDGYUSB_frame(nullptr, wxID_ANY, "Kordane Gyrot USB", kResources,
+                                    PortableFolders(wxGetCwd()), seams);
         m_dialogs->ClearRecords();
     }
 
-    UsbLink& Link() { return KDGYUSBFrameTestAccess::LinkWindow(*m_frame)->Link(); }
+    UsbLink& Link() { return m_frame->Session().Link(); }
 
     void Connect()
     {
@@ -108,7 +104,7 @@ protected:
     // One tick of the main link window: queued reports go out, answers come in.
     void Poll()
     {
-        wxkdUSBConnection* window = KDGYUSBFrameTestAccess::LinkWindow(*m_frame);
+        wxkdUSBConnection* window = &m_frame->Session().LinkWindow();
         wxTimer timer(window, wxkdUSBConnection::ID_USB_TIMER);
         wxTimerEvent event(timer);
         window->ProcessWindowEvent(event);
@@ -232,8 +228,9 @@ TEST_F(DeveloperTest, AdvancedShowsAndHidesTheButtonsAboveTheEditorArea)
 
 TEST_F(DeveloperTest, DumpPerformanceWritesTwoLineEndsToAFileNamedByTheLocalTime)
 {
-    Open();
-    KDGYUSBFrameTestAccess::FixLocalTime(*m_frame, wxDateTime(2, wxDateTime::Mar, 2024, 14, 3, 7));
+    SystemSeams seams;
+    seams.localClock = [] { return wxDateTime(2, wxDateTime::Mar, 2024, 14, 3, 7); };
+    Open(true, seams);
 
     Menu(ID_DUMP_PERFORMANCE);
 

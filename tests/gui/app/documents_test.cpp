@@ -96,8 +96,11 @@ protected:
     KDGYUSB_frame* OpenModified()
     {
         KDGYUSB_frame* frame = OpenQuiet();
-        Access::PresetOf(*frame).SetModified(1);
-        frame->vUpdateTitle();
+        Access::PresetOf(*frame).GetProcess(0)->SetSmooth(9);
+        wxCommandEvent edit(EVT_PROCESS_MODULE_CHANGED);
+        edit.SetInt(0);
+        frame->ProcessWindowEvent(edit);
+        m_dialogs->ClearRecords();
         return frame;
     }
 
@@ -115,6 +118,18 @@ protected:
     {
         wxCommandEvent command(wxEVT_MENU, id);
         frame->ProcessWindowEvent(command);
+    }
+
+    // The user connects the receiver "sim:1" anew, and the first tick of the
+    // connection asks whether to download the preset it offers.
+    void ConnectAnew(KDGYUSB_frame* frame)
+    {
+        if (LinkWindow(frame)->Link().IsConnected())
+            Command(frame, ID_CONNECT);
+        Command(frame, ID_CONNECT);
+        ASSERT_TRUE(LinkWindow(frame)->Link().IsConnected());
+        gysim::ClearSentReports("sim:1");
+        Tick(frame);
     }
 
     // Writes what the link queued to the receiver and counts the modules sent.
@@ -462,34 +477,37 @@ TEST_F(DocumentsTest, RecentFilesKeepNineMostRecentFirstAndDropAFileThatIsGone)
     EXPECT_EQ(RecentInMenu(frame).size(), 9u);
 }
 
-// Each step removes the file the step before found.
-TEST_F(DocumentsTest, TheDefaultPresetIsTheMostRecentThenTheDefaultNameThenTheFirstInTheFolder)
+// The question after a connection offers the most recent file, as the list
+// of recent files holds it (the order after it is ChooseDefaultPreset's).
+TEST_F(DocumentsTest, TheConnectionQuestionOffersTheMostRecentFile)
 {
     const wxString recent = m_folder + "/elsewhere.gys";
-    for (const wxString& path : {recent, InPresets(kBasic), InPresets("b.gys"), InPresets("a.gys")})
+    for (const wxString& path : {recent, InPresets(kBasic)})
         WritePreset(path, SamplePreset("any"), SampleLayout());
     WriteRecentFiles({recent});
+    Plug("sim:1", "Stage Left");
     KDGYUSB_frame* frame = OpenQuiet();
+    FinishRefresh(frame);
 
-    EXPECT_EQ(frame->FindDefaultPreset(), recent);
-    wxRemoveFile(recent);
-    EXPECT_EQ(frame->FindDefaultPreset(), InPresets(kBasic));
-    wxRemoveFile(InPresets(kBasic));
-    EXPECT_EQ(frame->FindDefaultPreset(), InPresets("a.gys"));
-    wxRemoveFile(InPresets("a.gys"));
-    wxRemoveFile(InPresets("b.gys"));
-    EXPECT_EQ(frame->FindDefaultPreset(), wxString());
+    ConnectAnew(frame);
+
+    ASSERT_EQ(DialogCaptions(), std::vector<wxString>{"Download preset?"});
+    EXPECT_TRUE(m_dialogs->Records()[0].text.EndsWith("\nelsewhere.gys?")) << m_dialogs->Records()[0].text;
 }
 
-// The download loads without touching the recent files and sends every module.
+// A Yes loads without touching the recent files and sends every module, or
+// reports a file that cannot be loaded.
 TEST_F(DocumentsTest, DownloadingAPresetLoadsAndSendsItOrReportsIt)
 {
     WritePreset(InPresets(kBasic), SamplePreset("basic"), SampleLayout());
-    KDGYUSB_frame* frame = OpenConnected();
+    Plug("sim:1", "Stage Left");
+    KDGYUSB_frame* frame = OpenQuiet();
+    FinishRefresh(frame);
+    m_dialogs->AnswerMessage(wxYES);
 
-    frame->vDownloadPreset(InPresets(kBasic));
+    ConnectAnew(frame);
 
-    EXPECT_TRUE(m_dialogs->Records().empty());
+    EXPECT_EQ(DialogCaptions(), std::vector<wxString>{"Download preset?"});
     EXPECT_EQ(Access::PresetOf(*frame).GetName(), "basic");
     EXPECT_EQ(ModulesSent(frame), 6 + 10);
     EXPECT_EQ(gysim::State("sim:1")->running.midi[4].enabled, 1);
@@ -497,9 +515,11 @@ TEST_F(DocumentsTest, DownloadingAPresetLoadsAndSendsItOrReportsIt)
     EXPECT_TRUE(RecentInSettings().empty());
 
     WriteText(InPresets(kBasic), "damaged");
-    frame->vDownloadPreset(InPresets(kBasic));
-    EXPECT_EQ(DialogCaptions(), (std::vector<wxString>{"Error", "Error"}));
-    const ScriptedDialogs::Record& error = m_dialogs->Records().at(1);
+    m_dialogs->ClearRecords();
+    m_dialogs->AnswerMessage(wxYES);
+    ConnectAnew(frame);
+    EXPECT_EQ(DialogCaptions(), (std::vector<wxString>{"Download preset?", "Error", "Error"}));
+    const ScriptedDialogs::Record& error = m_dialogs->Records().at(2);
     EXPECT_EQ(error.text, "Error: file didn't downloaded:" + InPresets(kBasic));
     EXPECT_EQ(error.style, wxOK | wxICON_ERROR);
 }
@@ -508,12 +528,16 @@ TEST_F(DocumentsTest, DownloadingAPresetLoadsAndSendsItOrReportsIt)
 TEST_F(DocumentsTest, DownloadingOverUnsavedChangesAsksFirst)
 {
     WritePreset(InPresets(kBasic), SamplePreset("basic"), SampleLayout());
+    Plug("sim:1", "Stage Left");
     KDGYUSB_frame* frame = OpenModified();
+    FinishRefresh(frame);
+    m_dialogs->AnswerMessage(wxYES);
     m_dialogs->AnswerMessage(wxYES);
 
-    frame->vDownloadPreset(InPresets(kBasic));
+    ConnectAnew(frame);
 
-    EXPECT_EQ(DialogCaptions(), (std::vector<wxString>{"Please confirm", "Save Gyrot USBStick file to..."}));
+    EXPECT_EQ(DialogCaptions(), (std::vector<wxString>{"Download preset?", "Please confirm",
+                                                       "Save Gyrot USBStick file to..."}));
     EXPECT_EQ(Access::PresetOf(*frame).GetName(), "my frist GY preset") << "the save was cancelled";
     EXPECT_EQ(Access::PresetOf(*frame).IsModified(), 1);
 }

@@ -21,8 +21,7 @@ protected:
     {
         Plug("sim:1", "Stage Left");
         KDGYUSB_frame* frame = Open();
-        // No tick runs while the window settles: it would ask about presets.
-        Access::TickTimerOf(*frame).Stop();
+        // The window's own tick runs too; the library holds no preset to ask about.
         EXPECT_TRUE(LinkWindow(frame)->Link().Connect("sim:1"));
         frame->Show();
         frame->Raise();

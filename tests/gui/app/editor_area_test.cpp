@@ -1,5 +1,6 @@
 // The editor area of the main window: its three columns of panels bound to
 // the preset, the View commands and the relayout after a panel changed size.
+#include "frame_parts.h"
 #include "gysim.h"
 #include "kdgymidi_panel.h"
 #include "kdgyprocess_panel.h"
@@ -22,22 +23,7 @@
 #include <map>
 #include <string>
 
-class KDGYUSBFrameTestAccess {
-public:
-    static Preset& PresetOf(KDGYUSB_frame& frame) { return frame.m_preset; }
-    static const std::vector<wxGYpanel_axis*>& AxisPanelsOf(KDGYUSB_frame& frame)
-    {
-        return frame.m_axisPanels;
-    }
-    static const std::vector<KDGYProcess_Panel*>& ProcessPanelsOf(KDGYUSB_frame& frame)
-    {
-        return frame.m_processPanels;
-    }
-    static const std::vector<KDGYMIDI_Panel*>& MidiPanelsOf(KDGYUSB_frame& frame)
-    {
-        return frame.m_midiPanels;
-    }
-};
+using KDGYUSBFrameTestAccess = FrameParts;
 
 namespace {
 

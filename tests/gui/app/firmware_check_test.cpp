@@ -52,11 +52,11 @@ TEST_F(FirmwareCheckTest, TheNewestFirmwareIsReadFromTheVersionFileAtStart)
 {
     KnowFirmware("1\n2\n10\ngy_2_10.hex\n");
     KDGYUSB_frame* frame = Open();
-    EXPECT_EQ(KDGYUSBFrameTestAccess::AvailableFirmwareOf(*frame), (std::array<int, 3>{1, 2, 10}));
+    EXPECT_EQ(frame->Firmware().AvailableVersion(), (std::array<int, 3>{1, 2, 10}));
 
     KnowFirmware("1 2\n");
     frame = Open();
-    EXPECT_EQ(KDGYUSBFrameTestAccess::AvailableFirmwareOf(*frame), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(frame->Firmware().AvailableVersion(), (std::array<int, 3>{0, 0, 0}));
 }
 
 TEST_F(FirmwareCheckTest, AnOlderReceiverIsOfferedTheUpdate)
@@ -73,7 +73,7 @@ TEST_F(FirmwareCheckTest, AnOlderReceiverIsOfferedTheUpdate)
         PlugAt(c.major, c.minor);
         KDGYUSB_frame* frame = OpenConnected();
 
-        frame->vCheckFirmware();
+        frame->Firmware().CheckFirmware(frame->Settings().AutoFirmwareCheck());
 
         const auto offers = Offers();
         ASSERT_EQ(offers.size(), c.offered ? 1u : 0u);
@@ -109,14 +109,14 @@ TEST_F(FirmwareCheckTest, NothingIsOfferedWhenTheCheckIsOffOrNoReceiverIsConnect
     PlugAt(2, 9);
     KDGYUSB_frame* frame = OpenConnected();
     LinkWindow(frame)->Link().Disconnect();
-    frame->vCheckFirmware();
+    frame->Firmware().CheckFirmware(frame->Settings().AutoFirmwareCheck());
     EXPECT_TRUE(Offers().empty()) << "not connected";
 
     LinkWindow(frame)->Link().Connect("sim:1");
     frame->GetMenuBar()->Check(ID_AUTO_FIRMWARE_CHECK, false);
     wxCommandEvent toggle(wxEVT_MENU, ID_AUTO_FIRMWARE_CHECK);
     frame->ProcessWindowEvent(toggle);
-    frame->vCheckFirmware();
+    frame->Firmware().CheckFirmware(frame->Settings().AutoFirmwareCheck());
     EXPECT_TRUE(Offers().empty()) << "check off";
 
     bool dialogOpened = false;
@@ -136,7 +136,7 @@ TEST_F(FirmwareCheckTest, AcceptingStopsTheTickAndTheLinkUntilTheDialogCloses)
     for (const int kind : {kMonitorAxis, kMonitorProcess, kMonitorMidi})
         link.SetMonitor(kind, true);
     link.Process();
-    ASSERT_TRUE(KDGYUSBFrameTestAccess::TickTimerOf(*frame).IsRunning());
+    ASSERT_TRUE(frame->IsTicking());
     ASSERT_TRUE(linkWindow->IsRunning());
 
     m_dialogs->AnswerMessage(wxYES);
@@ -147,7 +147,7 @@ TEST_F(FirmwareCheckTest, AcceptingStopsTheTickAndTheLinkUntilTheDialogCloses)
     bool automaticStartRan = false;
     WhileModal<CKDGYUpdateDialog>([&](CKDGYUpdateDialog* dialog) {
         ASSERT_NE(dialog, nullptr);
-        tickStopped = !KDGYUSBFrameTestAccess::TickTimerOf(*frame).IsRunning();
+        tickStopped = !frame->IsTicking();
         linkWindowStopped = !linkWindow->IsRunning();
         const auto monitor = gysim::State("sim:1")->monitor;
         monitorsOff = !monitor[0] && !monitor[1] && !monitor[2];
@@ -160,7 +160,7 @@ TEST_F(FirmwareCheckTest, AcceptingStopsTheTickAndTheLinkUntilTheDialogCloses)
             return false;
         });
     });
-    frame->vCheckFirmware();
+    frame->Firmware().CheckFirmware(frame->Settings().AutoFirmwareCheck());
 
     EXPECT_EQ(Offers().size(), 1u);
     EXPECT_TRUE(tickStopped);
@@ -169,7 +169,7 @@ TEST_F(FirmwareCheckTest, AcceptingStopsTheTickAndTheLinkUntilTheDialogCloses)
     EXPECT_EQ(available, "Available firmware: 2.10 [gy_2_10.hex]");
     EXPECT_TRUE(automaticStartRan);
 
-    EXPECT_TRUE(KDGYUSBFrameTestAccess::TickTimerOf(*frame).IsRunning());
+    EXPECT_TRUE(frame->IsTicking());
     EXPECT_TRUE(linkWindow->IsRunning());
     link.Process();
     const auto monitor = gysim::State("sim:1")->monitor;
@@ -187,10 +187,9 @@ TEST_F(FirmwareCheckTest, AReceiverGoneAfterTheUpdateLosesItsVersion)
     wxCommandEvent update(wxEVT_MENU, ID_FIRMWARE_UPDATE);
     frame->ProcessWindowEvent(update);
 
-    const ReceiverEntry& current = KDGYUSBFrameTestAccess::CurrentOf(*frame);
+    const ReceiverEntry current = KDGYUSBFrameTestAccess::CurrentOf(*frame);
     EXPECT_EQ(current.FirmwareMajor(), 0);
     EXPECT_EQ(current.FirmwareMinor(), 0);
-    EXPECT_EQ(current.current, 0);
     ReceiverEntry listed;
     List(frame)->GetCurrent(listed);
     EXPECT_EQ(listed.FirmwareMajor(), 0);

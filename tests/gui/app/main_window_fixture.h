@@ -5,6 +5,7 @@
 
 #include "CKDGYDebugDialog.h"
 #include "frame_children.h"
+#include "frame_parts.h"
 #include "gysim.h"
 #include "kdgymidi_panel.h"
 #include "kdgyprocess_panel.h"
@@ -35,26 +36,7 @@
 #include <array>
 #include <cstdlib>
 
-class KDGYUSBFrameTestAccess {
-public:
-    static Preset& PresetOf(KDGYUSB_frame& frame) { return frame.m_preset; }
-    static int& MonitorOf(KDGYUSB_frame& frame) { return frame.m_monitor; }
-    static const ReceiverEntry& CurrentOf(KDGYUSB_frame& frame) { return frame.m_current; }
-    static wxkdQuietTimer& TickTimerOf(KDGYUSB_frame& frame) { return frame.m_tickTimer; }
-    static CKDGYDebugDialog& DebugDialogOf(KDGYUSB_frame& frame) { return frame.DebugDialog(); }
-    static int SoloIndexOf(KDGYUSB_frame& frame) { return frame.m_soloIndex; }
-    static int MutedOf(KDGYUSB_frame& frame) { return frame.m_muted; }
-    static const std::vector<wxGYpanel_axis*>& AxisPanelsOf(KDGYUSB_frame& frame) { return frame.m_axisPanels; }
-    static const std::vector<KDGYProcess_Panel*>& ProcessPanelsOf(KDGYUSB_frame& frame)
-    {
-        return frame.m_processPanels;
-    }
-    static const std::vector<KDGYMIDI_Panel*>& MidiPanelsOf(KDGYUSB_frame& frame) { return frame.m_midiPanels; }
-    static std::array<int, 3> AvailableFirmwareOf(KDGYUSB_frame& frame)
-    {
-        return {frame.m_fwAvailable, frame.m_fwAvailableMajor, frame.m_fwAvailableMinor};
-    }
-};
+using KDGYUSBFrameTestAccess = FrameParts;
 
 inline const wxString kResources = GY_RESOURCES_DIR;
 

@@ -425,8 +425,10 @@ TEST_F(MainWindowTest, TitleShowsNoReceiverNoFileAndTheModifiedMark)
     KDGYUSB_frame* frame = Open();
     EXPECT_EQ(frame->GetTitle(), "Kordane Gyrot USB -  : ----");
 
-    KDGYUSBFrameTestAccess::PresetOf(*frame).SetModified(1);
-    frame->vUpdateTitle();
+    KDGYUSBFrameTestAccess::PresetOf(*frame).GetProcess(0)->SetSmooth(9);
+    wxCommandEvent edit(EVT_PROCESS_MODULE_CHANGED);
+    edit.SetInt(0);
+    frame->ProcessWindowEvent(edit);
     EXPECT_EQ(frame->GetTitle(), "Kordane Gyrot USB -  : *----");
 }
 
@@ -466,27 +468,11 @@ TEST_F(MainWindowTest, WidthStaysAndHeightChangesGoToTheEditorArea)
     Settle();
     EXPECT_EQ(frame->GetSize().x, start.x);
 
-    frame->vRelayout();
+    wxCommandEvent resized(EVT_PROCESS_PANEL_RESIZED);
+    frame->ProcessWindowEvent(resized);
     Settle();
     EXPECT_EQ(editor->GetSize().y, editorHeight + 100);
     EXPECT_EQ(frame->GetSize(), wxSize(start.x, start.y + 100));
-}
-
-TEST_F(MainWindowTest, ConnectedStateRelabelsTheConnectItemAndEnablesReceiverItems)
-{
-    KDGYUSB_frame* frame = Open();
-    wxMenuBar* menuBar = frame->GetMenuBar();
-    const int receiverItems[] = {ID_READ_PRESET, ID_RENAME_RECEIVER, ID_IDENTIFY_RECEIVER, ID_FIRMWARE_UPDATE,
-                                 ID_ERASE_PRESET_MEMORY};
-    for (int id : receiverItems)
-        EXPECT_TRUE(menuBar->IsEnabled(id)) << id;
-
-    for (const bool connected : {false, true, false}) {
-        frame->vSetConnectedState(connected);
-        EXPECT_EQ(menuBar->GetLabel(ID_CONNECT), connected ? "&Disconnect" : "&Connect");
-        for (int id : receiverItems)
-            EXPECT_EQ(menuBar->IsEnabled(id), connected) << id;
-    }
 }
 
 TEST_F(MainWindowTest, MonitorToolAndItemFollowTheMonitorSwitch)
@@ -495,17 +481,18 @@ TEST_F(MainWindowTest, MonitorToolAndItemFollowTheMonitorSwitch)
     wxToolBar* toolBar = frame->GetToolBar();
     const wxToolBarToolBase* tool = toolBar->FindById(ID_MONITOR);
     const wxBitmap onPicture = tool->GetNormalBitmap();
+    wxCommandEvent monitor(wxEVT_MENU, ID_MONITOR);
 
-    KDGYUSBFrameTestAccess::MonitorOf(*frame) = 0;
-    frame->vUpdateMonitorTool();
+    frame->ProcessWindowEvent(monitor);
+    EXPECT_EQ(KDGYUSBFrameTestAccess::MonitorOf(*frame), 0);
     EXPECT_FALSE(frame->GetMenuBar()->IsChecked(ID_MONITOR));
     EXPECT_FALSE(tool->GetNormalBitmap().IsSameAs(onPicture));
     EXPECT_TRUE(ShowsResourcePicture(tool->GetNormalBitmap(), "button_bar_monitor_off.png"));
 
-    KDGYUSBFrameTestAccess::MonitorOf(*frame) = 1;
-    frame->vUpdateMonitorTool();
+    frame->ProcessWindowEvent(monitor);
+    EXPECT_EQ(KDGYUSBFrameTestAccess::MonitorOf(*frame), 1);
     EXPECT_TRUE(frame->GetMenuBar()->IsChecked(ID_MONITOR));
-    EXPECT_TRUE(tool->GetNormalBitmap().IsSameAs(onPicture));
+    EXPECT_TRUE(ShowsResourcePicture(tool->GetNormalBitmap(), "button_bar_monitor_on.png"));
 }
 
 TEST_F(MainWindowTest, ExitAsksForACloseThatMayBeRefused)
@@ -803,7 +790,34 @@ TEST_F(MainWindowReceiverTest, ClosingWithUnsavedChangesAsksAndClosesAfterNoOrAS
         EXPECT_EQ(wxFileExists(m_folder + "/closing.gys"), c.savedAs != nullptr);
         EXPECT_EQ(IsClosed(frame), c.closes);
         EXPECT_EQ(link.IsConnected(), !c.closes);
-        EXPECT_EQ(KDGYUSBFrameTestAccess::TickTimerOf(*frame).IsRunning(), !c.closes);
+        EXPECT_EQ(!IsClosed(frame) && frame->IsTicking(), !c.closes);
+    }
+}
+
+// The tick shows the connection: the connect item's label and the items that
+// need a receiver follow it.
+TEST_F(MainWindowReceiverTest, ConnectedStateRelabelsTheConnectItemAndEnablesReceiverItems)
+{
+    Plug("sim:1", "Stage Left");
+    KDGYUSB_frame* frame = Open();
+    wxMenuBar* menuBar = frame->GetMenuBar();
+    const int receiverItems[] = {ID_READ_PRESET, ID_RENAME_RECEIVER, ID_IDENTIFY_RECEIVER, ID_FIRMWARE_UPDATE,
+                                 ID_ERASE_PRESET_MEMORY};
+    for (int id : receiverItems)
+        EXPECT_TRUE(menuBar->IsEnabled(id)) << id;
+
+    FinishRefresh(frame);
+    UsbLink& link = LinkWindow(frame)->Link();
+    for (const bool connected : {true, false, true}) {
+        if (connected != link.IsConnected()) {
+            wxCommandEvent toggle(wxEVT_MENU, ID_CONNECT);
+            frame->ProcessWindowEvent(toggle);
+        }
+        Tick(frame);
+        ASSERT_EQ(link.IsConnected(), connected);
+        EXPECT_EQ(menuBar->GetLabel(ID_CONNECT), connected ? "&Disconnect" : "&Connect");
+        for (int id : receiverItems)
+            EXPECT_EQ(menuBar->IsEnabled(id), connected) << id;
     }
 }
 

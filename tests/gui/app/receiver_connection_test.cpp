@@ -1,6 +1,7 @@
 // The main window and a simulated receiver on the real clock, every timer
 // running in the event loop as it does for a user: the flows whose dialogs run
 // the event loop themselves are run here with the real wx dialogs.
+#include "frame_parts.h"
 #include "KDGYInfo_Control.h"
 #include "frame_children.h"
 #include "gtk_message_boxes.h"
@@ -30,10 +31,7 @@
 
 #include <functional>
 
-class KDGYUSBFrameTestAccess {
-public:
-    static Preset& PresetOf(KDGYUSB_frame& frame) { return frame.m_preset; }
-};
+using KDGYUSBFrameTestAccess = FrameParts;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // list manager and the link window are driven by delivering their timer
 // events, the scripted dialogs answer every question, and the simulated
 // receiver tells what it was sent.
+#include "frame_parts.h"
 #include "CKDGYDebugDialog.h"
 #include "KDGYInfo_Control.h"
 #include "frame_children.h"
@@ -57,23 +58,7 @@
 #include <sstream>
 #include <unistd.h>
 
-class KDGYUSBFrameTestAccess {
-public:
-    static Preset& PresetOf(KDGYUSB_frame& frame) { return frame.m_preset; }
-    static ReceiverEntry& CurrentOf(KDGYUSB_frame& frame) { return frame.m_current; }
-    static int& NoResponseCountOf(KDGYUSB_frame& frame) { return frame.m_noResponseCount; }
-    static int MonitorOf(KDGYUSB_frame& frame) { return frame.m_monitor; }
-    static KDGYInfo_Control* InfoControlOf(KDGYUSB_frame& frame) { return frame.m_infoControl; }
-    static const std::vector<wxGYpanel_axis*>& AxisPanelsOf(KDGYUSB_frame& frame) { return frame.m_axisPanels; }
-    static const std::vector<KDGYProcess_Panel*>& ProcessPanelsOf(KDGYUSB_frame& frame)
-    {
-        return frame.m_processPanels;
-    }
-    static const std::vector<KDGYMIDI_Panel*>& MidiPanelsOf(KDGYUSB_frame& frame) { return frame.m_midiPanels; }
-    static std::string& SystemRootOf(KDGYUSB_frame& frame) { return frame.m_systemRoot; }
-    static wxkdPaintPacer& LivePaintOf(KDGYUSB_frame& frame) { return frame.m_livePaint; }
-    static CKDGYDebugDialog& DebugDialogOf(KDGYUSB_frame& frame) { return frame.DebugDialog(); }
-};
+using KDGYUSBFrameTestAccess = FrameParts;
 
 namespace {
 
@@ -113,9 +98,10 @@ protected:
         ASSERT_TRUE(gysim::AddReceiver(NamedReceiver(path, name, faults)));
     }
 
-    KDGYUSB_frame& Open()
+    KDGYUSB_frame& Open(const SystemSeams& seams = {})
     {
-        m_frame = new KDGYUSB_frame(nullptr, wxID_ANY, "Kordane Gyrot USB", kResources);
+        m_frame = new KDGYUSB_frame(nullptr, wxID_ANY, "Kordane Gyrot USB", kResources, PortableFolders(wxGetCwd()),
+                                    seams);
         return *m_frame;
     }
 
@@ -477,9 +463,16 @@ TEST_F(ConversationTest, ASilentReceiverIsPingedFifteenTimesThenDisconnectedAndC
 TEST_F(ConversationTest, AliveAnswersKeepTheReceiverAndCarryItsFirmwareVersion)
 {
     KDGYUSB_frame& frame = OpenConnected();
-    Access::NoResponseCountOf(frame) = 30;
+    // 45 silent ticks, an alive answer, 45 more: the answer starts the count
+    // of silent ticks again, so the pings that begin at the 50th never come.
+    ASSERT_TRUE(gysim::SetFaults(kPath, gysim::kSilent));
+    for (int tick = 0; tick < 45; ++tick)
+        Tick();
     Receive(TopMessage::Status, {0x32, 0x05, 0x00, 0x00, 0x00, 0x02, 0x07, 0x00});
-    EXPECT_EQ(Access::NoResponseCountOf(frame), 0);
+    for (int tick = 0; tick < 45; ++tick)
+        Tick();
+    EXPECT_TRUE(SentWithCode(0x45).empty());
+    ASSERT_TRUE(gysim::SetFaults(kPath, gysim::kNoFault));
     EXPECT_EQ(Access::CurrentOf(frame).FirmwareMajor(), 2);
     EXPECT_EQ(Access::CurrentOf(frame).FirmwareMinor(), 7);
     EXPECT_EQ(List()->Entries()[0].FirmwareMinor(), 7) << "the list manager's entry is updated too";
@@ -861,8 +854,9 @@ TEST_F(ConversationTest, AReceiverThisUserMayNotOpenIsExplainedOncePerRun)
     wxFFile(root + "/usr/lib/udev/rules.d/70-gyusb-receiver.rules", "w").Write("rule\n");
     wxFFile(root + "/run/systemd/seats/seat0", "w").Write(wxString::Format("ACTIVE=3\nACTIVE_UID=%u\n", getuid()));
     Plug(kPath, "Stage Left", gysim::kAccessDenied);
-    KDGYUSB_frame& frame = Open();
-    Access::SystemRootOf(frame) = root.ToStdString();
+    SystemSeams seams;
+    seams.systemRoot = root.ToStdString();
+    KDGYUSB_frame& frame = Open(seams);
     m_dialogs->ClearRecords();
     FinishRefresh();
     auto warnings = RecordsCaptioned("Warning");

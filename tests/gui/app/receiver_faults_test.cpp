@@ -1,6 +1,7 @@
 // The whole editor against simulated receivers that fail the way real ones
 // do, on the real clock with every timer running in the event loop: what the
 // window shows, what it claims to have sent and what it asks, case by case.
+#include "frame_parts.h"
 #include "KDGYInfo_Control.h"
 #include "frame_children.h"
 #include "gysim.h"
@@ -33,16 +34,7 @@
 #include <tuple>
 #include <vector>
 
-class KDGYUSBFrameTestAccess {
-public:
-    static const std::vector<wxGYpanel_axis*>& AxisPanelsOf(KDGYUSB_frame& frame) { return frame.m_axisPanels; }
-    static const std::vector<KDGYProcess_Panel*>& ProcessPanelsOf(KDGYUSB_frame& frame)
-    {
-        return frame.m_processPanels;
-    }
-    static Preset& PresetOf(KDGYUSB_frame& frame) { return frame.m_preset; }
-    static int MonitorOf(KDGYUSB_frame& frame) { return frame.m_monitor; }
-};
+using KDGYUSBFrameTestAccess = FrameParts;
 
 namespace {
 

@@ -1,7 +1,9 @@
-#include "kdgyusb_frame.h"
+#include "developer_tools.h"
 
 #include "CKDGYDebugDialog.h"
 #include "developer_files.h"
+#include "main_window_ids.h"
+#include "receiver_session.h"
 #include "user_dialogs.h"
 #include "wxkdUSBConnection.h"
 
@@ -60,8 +62,15 @@ constexpr unsigned char kProbedPresetSlots[] = {2, 5};
 
 } // namespace
 
+DeveloperTools::DeveloperTools(wxWindow* window, ReceiverSession& session, bool developer, wxString updatesFolder,
+                               std::function<wxDateTime()> localClock, std::function<void()> relayout)
+    : m_window(window), m_session(session), m_developer(developer), m_updatesFolder(std::move(updatesFolder)),
+      m_localClock(std::move(localClock)), m_relayout(std::move(relayout))
+{
+}
+
 // The developer menu exists only when the settings file asks for it.
-void KDGYUSB_frame::vAddDeveloperMenu(wxMenuBar* menuBar)
+void DeveloperTools::AddMenu(wxMenuBar* menuBar) const
 {
     if (!m_developer)
         return;
@@ -72,15 +81,13 @@ void KDGYUSB_frame::vAddDeveloperMenu(wxMenuBar* menuBar)
     menu->Append(ID_CHECKSUM, "&Checksum", "Firmware Checksum");
     menu->AppendCheckItem(ID_ADVANCED, "&Advanced", "Show Advanced Functions");
     menuBar->Append(menu, "&Developer");
-    for (const int id : {ID_ADVANCED, ID_CHECKSUM, ID_DUMP_PERFORMANCE})
-        Bind(wxEVT_MENU, &KDGYUSB_frame::vOnMenu, this, id);
 }
 
 // The row of raw receiver commands above the editor area, hidden until
 // "&Advanced" shows it. The buttons are sized to their labels with a little
 // room: at the toolkit's usual button width the nine would be wider than the
 // window.
-void KDGYUSB_frame::vAddDeveloperRow(wxSizer* mainSizer)
+void DeveloperTools::AddRow(wxSizer* mainSizer)
 {
     if (!m_developer)
         return;
@@ -89,62 +96,108 @@ void KDGYUSB_frame::vAddDeveloperRow(wxSizer* mainSizer)
     for (const DeveloperButton& button : kDeveloperButtons) {
         if (button.id == ID_GET_MODULE_BUTTON)
             row->AddSpacer(kSpacerBeforeGetModule);
-        auto* control = new wxButton(this, button.id, button.label, wxDefaultPosition,
-                                     wxDefaultSize, wxBU_EXACTFIT, wxDefaultValidator, "button");
+        auto* control = new wxButton(m_window, button.id, button.label, wxDefaultPosition, wxDefaultSize,
+                                     wxBU_EXACTFIT, wxDefaultValidator, "button");
         control->SetMinSize(control->GetBestSize() + wxSize(kButtonPadding, 0));
         control->Hide();
         row->Add(control, 0, wxALL, 2);
     }
     mainSizer->Add(row, 0, wxALL, 0);
-    Bind(wxEVT_BUTTON, &KDGYUSB_frame::vOnDebugButton, this, ID_FIRST_DEVELOPER_BUTTON,
-         ID_LAST_DEVELOPER_BUTTON);
+    m_window->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { OnButton(event.GetId()); },
+                   ID_FIRST_DEVELOPER_BUTTON, ID_LAST_DEVELOPER_BUTTON);
+}
+
+bool DeveloperTools::RunCommand(int id, bool checked)
+{
+    switch (id) {
+    case ID_BUFFERS:
+        ToggleDebugDialog();
+        return true;
+    case ID_ADVANCED:
+        ShowButtons(checked);
+        return true;
+    case ID_CHECKSUM:
+        SendFirmwareChecksum();
+        return true;
+    case ID_DUMP_PERFORMANCE:
+        DumpPerformance();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DeveloperTools::Log(const wxString& text)
+{
+    if (m_debugDialog)
+        m_debugDialog->vAppendLog(text);
+    else
+        m_logWaiting += text;
+}
+
+void DeveloperTools::ShowTraffic()
+{
+    if (m_debugDialog)
+        m_debugDialog->vShowTraffic();
+}
+
+// The lines logged until the dialog is made are waiting for it.
+CKDGYDebugDialog& DeveloperTools::DebugDialog()
+{
+    if (!m_debugDialog) {
+        m_debugDialog = new CKDGYDebugDialog(m_window, &m_session.Link(), ID_DEBUG_DIALOG, "debug Dialog",
+                                             wxDefaultPosition, wxSize(200, 200),
+                                             wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+        m_debugDialog->vAppendLog(m_logWaiting);
+        m_logWaiting.clear();
+    }
+    return *m_debugDialog;
 }
 
 // "&Buffers" shows the hidden debug dialog, and hides it again.
-void KDGYUSB_frame::vToggleDebugDialog()
+void DeveloperTools::ToggleDebugDialog()
 {
     CKDGYDebugDialog& dialog = DebugDialog();
     dialog.Show(!dialog.IsShown());
 }
 
 // "&Advanced": the developer buttons follow the item's check mark. They are
-// looked for among this window's own children, so that a control of a panel
+// looked for among the window's own children, so that a control of a panel
 // with the same id is never touched.
-void KDGYUSB_frame::vShowDeveloperButtons(bool show)
+void DeveloperTools::ShowButtons(bool show)
 {
     for (const DeveloperButton& button : kDeveloperButtons)
-        for (wxWindow* child : GetChildren())
+        for (wxWindow* child : m_window->GetChildren())
             if (child->GetId() == button.id && child->GetName() == "button")
                 child->Show(show);
-    vRelayout();
+    m_relayout();
 }
 
-void KDGYUSB_frame::vSendFirmwareChecksum()
+void DeveloperTools::SendFirmwareChecksum()
 {
-    UsbLink& link = m_usb->Link();
-    if (link.IsConnected())
-        link.SendCommand(UsbCommand::Checksum);
+    if (m_session.IsConnected())
+        m_session.Link().SendCommand(UsbCommand::Checksum);
 }
 
-void KDGYUSB_frame::vDumpPerformance()
+void DeveloperTools::DumpPerformance()
 {
     WritePerformanceDump(PerformanceDumpFileName(m_localClock()));
 }
 
 // The buttons that send need a connected receiver and do nothing otherwise;
 // "Download..." hands its file to the link whether or not one is connected.
-void KDGYUSB_frame::vOnDebugButton(wxCommandEvent& event)
+void DeveloperTools::OnButton(int id)
 {
-    const DeveloperButton* button = FindDeveloperButton(event.GetId());
+    const DeveloperButton* button = FindDeveloperButton(id);
     if (!button)
         return;
     if (button->action == ButtonAction::DownloadHexFile) {
-        vDownloadPickedHexFile();
+        DownloadPickedHexFile();
         return;
     }
     if (button->action == ButtonAction::AskPresetNames)
         std::printf(" testing get preset name #2\n");
-    UsbLink& link = m_usb->Link();
+    UsbLink& link = m_session.Link();
     if (!link.IsConnected())
         return;
     switch (button->action) {
@@ -159,8 +212,7 @@ void KDGYUSB_frame::vOnDebugButton(wxCommandEvent& event)
         break;
     case ButtonAction::AskPresetNames:
         for (const unsigned char slot : kProbedPresetSlots)
-            if (link.SendCommandWithData(UsbCommand::GetPresetName, ReportBytes{slot}))
-                m_requested.Asked(kPresetNameAnswer);
+            m_session.AskPresetName(slot);
         break;
     case ButtonAction::DownloadHexFile:
         break;
@@ -170,24 +222,24 @@ void KDGYUSB_frame::vOnDebugButton(wxCommandEvent& event)
 // "Download...": a raw download of a HEX file's image, without the boot loader
 // steps of a firmware update. The link sends it one report per tick while a
 // receiver is open.
-void KDGYUSB_frame::vDownloadPickedHexFile()
+void DeveloperTools::DownloadPickedHexFile()
 {
     FileDialogRequest request;
-    request.parent = this;
+    request.parent = m_window;
     request.title = "Select .hex file";
-    request.folder = m_libraryPath + "/" + m_updatesPath;
+    request.folder = m_updatesFolder;
     request.wildcard = "Hex Firmware files (*.hex)|*.hex|All  files (*.*)|*.*";
     request.style = wxFD_OPEN;
     const std::optional<wxString> path = Dialogs().AskFilePath(request);
     if (!path)
         return;
 
-    UsbLink& link = m_usb->Link();
+    UsbLink& link = m_session.Link();
     link.ClearQueues();
     const FirmwareImage image = ReadPickedHexFile(path->ToStdString(wxConvLibc));
     const int checksum = ImageChecksum(image, kFirmwareChecksumLength);
-    Dialogs().ShowMessage(wxString::Format("File checksum: 0x%0X", checksum), "Checksum",
-                          wxOK | wxICON_EXCLAMATION, this);
+    Dialogs().ShowMessage(wxString::Format("File checksum: 0x%0X", checksum), "Checksum", wxOK | wxICON_EXCLAMATION,
+                          m_window);
     link.SetDownloadFile(image);
     link.SetDownloadFileId(kFirmwareFileId);
     link.StartDownload(true);
