@@ -125,9 +125,6 @@ void KDGYUSB_frame::vBindEvents()
             m_sync->Solo(event.GetEventType() == EVT_MIDI_SOLO_ON, event.GetInt());
         });
     Bind(wxEVT_USB_REPORT, &KDGYUSB_frame::vOnUsbReport, this);
-    Bind(wxEVT_USB_CURRENT_CHOSEN, [this](wxCommandEvent& event) { m_session->OnListEvent(event); });
-    Bind(wxEVT_USB_LIST_REFRESHED, [this](wxCommandEvent& event) { m_session->OnListEvent(event); });
-    Bind(wxEVT_USB_LINK_LOST, [this](wxCommandEvent& event) { m_session->OnLinkLost(event); });
     Bind(EVT_MAIN_NOTICE, &KDGYUSB_frame::vOnNotice, this);
     Bind(wxEVT_TIMER, &KDGYUSB_frame::vOnTick, this, ID_TICK_TIMER);
     Bind(wxEVT_SIZE, &KDGYUSB_frame::vOnSize, this);

@@ -14,17 +14,24 @@
 // every receiver on a link of its own and is handed the main link so that it
 // recognises, and can close, the receiver in use.
 ReceiverSession::ReceiverSession(wxWindow* owner, int linkId, int listId, ReceiverSessionListener& listener)
-    : m_listener(listener),
+    : m_owner(owner),
+      m_listener(listener),
       m_linkWindow(new wxkdUSBConnection(owner, linkId)),
       m_list(new wxkdGYUSBList(owner, listId, &m_linkWindow->Link())),
       m_deviceWatch(OpenDeviceWatch())
 {
     m_linkWindow->Start();
+    owner->Bind(wxEVT_USB_CURRENT_CHOSEN, &ReceiverSession::OnListEvent, this);
+    owner->Bind(wxEVT_USB_LIST_REFRESHED, &ReceiverSession::OnListEvent, this);
+    owner->Bind(wxEVT_USB_LINK_LOST, &ReceiverSession::OnLinkLost, this);
 }
 
 // The receiver is closed at once: nothing queued for it matters any more.
 ReceiverSession::~ReceiverSession()
 {
+    m_owner->Unbind(wxEVT_USB_CURRENT_CHOSEN, &ReceiverSession::OnListEvent, this);
+    m_owner->Unbind(wxEVT_USB_LIST_REFRESHED, &ReceiverSession::OnListEvent, this);
+    m_owner->Unbind(wxEVT_USB_LINK_LOST, &ReceiverSession::OnLinkLost, this);
     Link().CloseNow();
 }
 

@@ -49,8 +49,8 @@ public:
 
 class ReceiverSession {
 public:
-    // The link and the list manager are hidden child windows of `owner`,
-    // which receives their events and hands them to this session.
+    // The link and the list manager are hidden child windows of `owner`; the
+    // session takes their events there.
     ReceiverSession(wxWindow* owner, int linkId, int listId, ReceiverSessionListener& listener);
     ~ReceiverSession();
     ReceiverSession(const ReceiverSession&) = delete;
@@ -78,9 +78,6 @@ public:
     void SetAutoConnect(bool on) { m_autoConnect = on; }
     // Starts over: the link closes at once, every receiver is probed again.
     void ResetAll();
-    // The list manager's events, and the link's loss.
-    void OnListEvent(wxCommandEvent& event);
-    void OnLinkLost(wxCommandEvent& event);
     // A status report of the connected receiver: alive answers, names and
     // refusals asked for; others are logged.
     void TakeStatus(const StatusReport& status);
@@ -99,6 +96,8 @@ public:
     void RescueEnded(bool flashed);
 
 private:
+    void OnListEvent(wxCommandEvent& event);
+    void OnLinkLost(wxCommandEvent& event);
     void FollowDeviceChanges();
     void ConnectArrivedReceiver();
     void NoticeConnectionEnd();
@@ -117,6 +116,7 @@ private:
     void ReportAccessRefused(const std::string& path, int openError);
     bool WasAskedFor(const StatusReport& status);
 
+    wxWindow* m_owner;
     ReceiverSessionListener& m_listener;
     wxkdUSBConnection* m_linkWindow;
     wxkdGYUSBList* m_list;

@@ -2,6 +2,7 @@
 
 #include "file_replace.h"
 #include "file_size_limit.h"
+#include "new_preset.h"
 #include "sync_order_probe.h"
 #include "wx_temporary_folder.h"
 
@@ -281,6 +282,126 @@ TEST(ChooseDefaultPresetTest, TakesTheRecentFileThenTheDefaultThenTheFirstPreset
     wxRemoveFile(folder.File("b.gys"));
     EXPECT_EQ(choose(recent), wxString());
     EXPECT_EQ(ChooseDefaultPreset(recent, folder.File("gone"), "three axis basic.gys"), wxString());
+}
+
+} // namespace
+
+namespace {
+
+using Recent = std::vector<wxString>;
+
+Recent RecentFiles(const PresetDocument& document)
+{
+    Recent files;
+    for (std::size_t i = 0; i < document.RecentFiles().GetCount(); ++i)
+        files.push_back(document.RecentFiles().GetHistoryFile(i));
+    return files;
+}
+
+// The document of a window, keeping the recent files the way the window does.
+struct DocumentFixture {
+    DocumentFixture()
+    {
+        document.OnRecentFilesChanged([this](wxFileHistory& files) {
+            ++recentFilesKept;
+            kept.clear();
+            for (std::size_t i = 0; i < files.GetCount(); ++i)
+                kept.push_back(files.GetHistoryFile(i));
+        });
+    }
+
+    PresetDocument document{wxID_FILE1};
+    int recentFilesKept = 0;
+    Recent kept;
+};
+
+TEST(PresetDocumentTest, SaveAsWritesTheFileThenLoadReadsItBackUnchanged)
+{
+    TempFolder folder;
+    DocumentFixture fixture;
+    PresetDocument& document = fixture.document;
+    EXPECT_FALSE(document.IsModified());
+    document.GetPreset().GetProcess(2)->SetSmooth(9);
+    document.RecordModuleEdit({ModuleList::Process, 2}, false);
+    EXPECT_TRUE(document.IsModified());
+
+    const WindowLayout layout = MakeNewPresetLayout();
+    EXPECT_EQ(document.SaveAs(folder.File("live"), layout), std::nullopt);
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_EQ(document.FileName(), "live");
+    EXPECT_EQ(document.FullPath(), folder.File("live.gys"));
+    EXPECT_EQ(Bytes(folder.File("live.gys")), PresetFileBytes(document.GetPreset(), layout));
+    EXPECT_EQ(fixture.kept, Recent{folder.File("live.gys")});
+
+    PresetDocument other(wxID_FILE1);
+    const PresetDocument::Loaded loaded = other.Load(folder.File("live.gys"));
+    EXPECT_EQ(loaded.fault, std::nullopt);
+    ASSERT_TRUE(loaded.layout.has_value());
+    EXPECT_EQ(other.GetPreset().GetProcess(2)->GetSmooth(), 9);
+    EXPECT_FALSE(other.IsModified());
+    EXPECT_FALSE(other.CanUndo()) << "a loaded preset starts a new history";
+    EXPECT_EQ(other.FileName(), "live");
+}
+
+// A file that fails changes nothing: not the preset, its history, its name
+// or the recent files. A write that fails keeps the edit marked.
+TEST(PresetDocumentTest, AFileThatFailsChangesNothing)
+{
+    TempFolder folder;
+    DocumentFixture fixture;
+    PresetDocument& document = fixture.document;
+    document.GetPreset().GetMidi(1)->SetChannel(4);
+    document.RecordModuleEdit({ModuleList::Midi, 1}, false);
+    const Preset edited = document.GetPreset();
+    Write(folder.File("damaged.gys"), "GYPR damaged");
+
+    EXPECT_TRUE(document.Load(folder.File("damaged.gys")).fault.has_value());
+    EXPECT_TRUE(document.Load(folder.File("missing.gys")).fault.has_value());
+    EXPECT_TRUE(document.SaveAs(folder.File("no/such/folder/x.gys"), MakeNewPresetLayout()).has_value());
+
+    EXPECT_EQ(document.GetPreset(), edited);
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_TRUE(document.CanUndo());
+    EXPECT_EQ(document.FileName(), "");
+    EXPECT_EQ(fixture.recentFilesKept, 0);
+}
+
+// Undo and redo tell which modules changed; back at the saved state the
+// preset is the saved one again. Taking modules from elsewhere is one step.
+TEST(PresetDocumentTest, UndoRedoAndTakenModulesNameTheModulesTheyChanged)
+{
+    PresetDocument document(wxID_FILE1);
+    document.GetPreset().GetMidi(3)->SetChannel(7);
+    document.RecordModuleEdit({ModuleList::Midi, 3}, false);
+    EXPECT_EQ(document.UndoName(), "MIDI 4 Channel");
+
+    EXPECT_EQ(document.Undo(), (std::vector<ModuleRef>{{ModuleList::Midi, 3}}));
+    EXPECT_EQ(document.GetPreset().GetMidi(3)->GetChannel(), 0);
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_EQ(document.Redo(), (std::vector<ModuleRef>{{ModuleList::Midi, 3}}));
+    EXPECT_TRUE(document.IsModified());
+
+    Preset received = document.GetPreset();
+    received.GetProcess(0)->SetSmooth(3);
+    received.GetMidi(9)->SetChannel(2);
+    EXPECT_EQ(document.TakeModules(received, "Receiver's Preset"),
+              (std::vector<ModuleRef>{{ModuleList::Process, 0}, {ModuleList::Midi, 9}}));
+    EXPECT_EQ(document.UndoName(), "Receiver's Preset");
+    document.Undo();
+    EXPECT_EQ(document.GetPreset().GetProcess(0)->GetSmooth(), MakeNewPreset().GetProcess(0)->GetSmooth());
+    EXPECT_EQ(document.GetPreset().GetMidi(3)->GetChannel(), 7) << "only the taken step was undone";
+}
+
+TEST(PresetDocumentTest, RecentFilesAreKeptWheneverTheyChange)
+{
+    DocumentFixture fixture;
+    fixture.document.AddRecentFile("/a.gys");
+    fixture.document.AddRecentFile("/b.gys");
+    fixture.document.ForgetRecentFile("/a.gys");
+    fixture.document.ForgetRecentFile("/never.gys");
+    EXPECT_EQ(RecentFiles(fixture.document), Recent{"/b.gys"});
+    EXPECT_EQ(fixture.kept, Recent{"/b.gys"});
+    EXPECT_EQ(fixture.recentFilesKept, 3) << "a file that was not listed changes nothing";
 }
 
 } // namespace
